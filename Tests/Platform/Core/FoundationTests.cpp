@@ -1,0 +1,111 @@
+#include "Dispatch/Clock.h"
+#include "Dispatch/MainScheduler.h"
+#include "Dispatch/SerialQueueScheduler.h"
+#include "EventLoop.h"
+#include "Foundation/Log.h"
+#include "Foundation/StrictJson.h"
+#include "Foundation/Uuid.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <atomic>
+#include <regex>
+
+namespace {
+struct Sample {
+    std::string name;
+    std::int64_t count;
+    bool flag;
+    static Sample fromJson(const Json& j) {
+        return {strictjson::string(j, "name"), strictjson::int64(j, "count"), strictjson::boolean(j, "flag")};
+    }
+};
+}  // namespace
+
+TEST(StrictJson, RequiresEveryKeyWithExactTypes) {
+    struct Case {
+        const char* text;
+        bool decodes;
+    };
+    for (auto c : {Case{R"({"name":"a","count":5,"flag":true})", true},
+                   Case{R"({"name":"a","count":5,"flag":true,"extra":[1]})", true},
+                   Case{R"({"name":"a","count":9223372036854775807,"flag":false})", true},
+                   Case{R"({"name":"a","count":5})", false},
+                   Case{R"({"name":"a","count":5,"flag":1})", false},
+                   Case{R"({"name":"a","count":"5","flag":true})", false},
+                   Case{R"({"name":"a","count":5.5,"flag":true})", false},
+                   Case{R"({"name":"a","count":5.0,"flag":true})", false},
+                   Case{R"({"name":"a","count":18446744073709551615,"flag":true})", false},
+                   Case{R"({"name":null,"count":5,"flag":true})", false},
+                   Case{R"([1,2])", false},
+                   Case{R"({"name":"a",)", false}}) {
+        SCOPED_TRACE(c.text);
+        auto result = decodeJsonText<Sample>(c.text);
+        EXPECT_EQ(result.ok(), c.decodes);
+        if (!result.ok()) {
+            EXPECT_FALSE(result.error().message.empty());
+        }
+    }
+}
+
+TEST(StrictJson, EncodingKeepsDeclaredKeyOrder) {
+    Json j;
+    j["clientId"] = "x";
+    j["token"] = "y";
+    j["createTime"] = 3;
+    EXPECT_EQ(j.dump(), R"({"clientId":"x","token":"y","createTime":3})");
+}
+
+TEST(Uuid, FormsAreThirtySixCharactersInTheirCase) {
+    const std::regex lower("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+    const std::regex upper("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+    EXPECT_TRUE(std::regex_match(uuid::lower(), lower));
+    EXPECT_TRUE(std::regex_match(uuid::upper(), upper));
+    EXPECT_NE(uuid::lower(), uuid::lower());
+}
+
+TEST(Clock, RoundsHalvesAwayFromZero) {
+    struct Case {
+        double in;
+        std::int64_t out;
+    };
+    for (auto c : {Case{10.4, 10}, Case{10.5, 11}, Case{-10.5, -11}, Case{-10.4, -10}, Case{1.7e9 + 0.5, 1700000001}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Clock::roundSeconds(c.in), c.out);
+    }
+    auto clock = std::make_shared<TestClock>(100.5);
+    Clock::install(clock);
+    EXPECT_EQ(Clock::nowSeconds(), 101);
+}
+
+TEST(Log, RedactsSecrets) {
+    EXPECT_EQ(oxulog::redacted(""), "<empty>");
+    EXPECT_EQ(oxulog::redacted("abcdef"), "<set, 6 chars>");
+}
+
+TEST(Schedulers, SerialQueueRunsInOrderOffTheMainThreadAndMainSchedulerComesBack) {
+    SerialQueueScheduler queue("test");
+    MainScheduler main;
+    std::vector<int> order;
+    std::atomic<bool> offMain{true};
+    std::atomic<int> done{0};
+    for (int i = 0; i < 5; ++i) {
+        queue.schedule([&, i] {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) offMain = false;
+            main.schedule([&, i] {
+                order.push_back(i);
+                ++done;
+            });
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return done == 5; }));
+    EXPECT_TRUE(offMain);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+
+    bool cancelledRan = false, ran = false;
+    main.scheduleAfter(0.01, [&] { cancelledRan = true; }).dispose();
+    main.scheduleAfter(0.02, [&] { ran = true; });
+    ASSERT_TRUE(waitUntil([&] { return ran; }));
+    EXPECT_FALSE(cancelledRan);
+}

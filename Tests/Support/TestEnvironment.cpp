@@ -1,0 +1,38 @@
+#include "TestEnvironment.h"
+
+#include "Dispatch/Clock.h"
+#include "Dispatch/Schedulers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+QString currentHome;
+}
+
+void TestEnvironment::prepareProcess() {
+    static QTemporaryDir processDir(QDir::tempPath() + QStringLiteral("/oxu-test-XXXXXX"));
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const QString path = processDir.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, path.toLocal8Bit());
+    }
+}
+
+QString TestEnvironment::home() { return currentHome; }
+
+void TestEnvironment::OnTestStart(const ::testing::TestInfo&) {
+    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/oxu-home-XXXXXX"));
+    currentHome = dir->path();
+    qputenv("OXU_HOME", currentHome.toLocal8Bit());
+}
+
+void TestEnvironment::OnTestEnd(const ::testing::TestInfo&) {
+    // Let queued main-thread work of this test run before its folder goes away.
+    QCoreApplication::processEvents();
+    Clock::install(nullptr);
+    Schedulers::reset();
+    dir.reset();
+    currentHome.clear();
+}
