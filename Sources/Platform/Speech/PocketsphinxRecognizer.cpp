@@ -26,6 +26,11 @@ struct PocketsphinxRecognizer::Decoder {
     std::uint64_t task = 0;    // the task whose utterance is open (0: none)
     bool inSegment = false;    // speech heard since the segment began
     std::string lastPartial;
+    // Live cepstral mean normalisation starts from the model's guess and only settles during
+    // the first segment of speech, which it therefore decodes poorly. That segment's audio is
+    // kept and decoded once more as a whole utterance, whose mean is exact.
+    bool adapted = false;
+    std::vector<std::int16_t> segmentAudio;
 };
 
 std::string PocketsphinxRecognizer::defaultModelDir() {
@@ -170,6 +175,7 @@ void PocketsphinxRecognizer::run() {
             decoder.task = command.task;
             decoder.inSegment = false;
             decoder.lastPartial.clear();
+            decoder.segmentAudio.clear();
 #endif
         } else if (auto* feed = std::get_if<Feed>(&command.action)) {
             if (decoder.task != command.task) continue;
@@ -179,18 +185,39 @@ void PocketsphinxRecognizer::run() {
         } else if (std::get_if<Stop>(&command.action)) {
             if (decoder.task != command.task) continue;
 #ifdef OXU_HAVE_POCKETSPHINX
-            ps_end_utt(decoder.ps);
             decoder.task = 0;
-            const char* hyp = ps_get_hyp(decoder.ps, nullptr);
-            deliver(command.task, SpeechRecognitionEvent::final(hyp ? hyp : ""));
+            deliver(command.task, SpeechRecognitionEvent::final(closeSegment(decoder)));
 #endif
         }
     }
 }
 
+std::string PocketsphinxRecognizer::closeSegment(Decoder& decoder) {
+#ifdef OXU_HAVE_POCKETSPHINX
+    ps_end_utt(decoder.ps);
+    const char* hyp = ps_get_hyp(decoder.ps, nullptr);
+    std::string text = hyp ? hyp : "";
+    if (!decoder.adapted && decoder.inSegment && !decoder.segmentAudio.empty()) {
+        decoder.adapted = true;
+        if (ps_start_utt(decoder.ps) >= 0) {
+            ps_process_raw(decoder.ps, decoder.segmentAudio.data(), decoder.segmentAudio.size(), FALSE, TRUE);
+            ps_end_utt(decoder.ps);
+            const char* whole = ps_get_hyp(decoder.ps, nullptr);
+            if (whole && *whole) text = whole;
+        }
+    }
+    decoder.segmentAudio.clear();
+    return text;
+#else
+    (void)decoder;
+    return {};
+#endif
+}
+
 void PocketsphinxRecognizer::process(Decoder& decoder, std::uint64_t task, const std::int16_t* samples,
                                      std::size_t count) {
 #ifdef OXU_HAVE_POCKETSPHINX
+    if (!decoder.adapted) decoder.segmentAudio.insert(decoder.segmentAudio.end(), samples, samples + count);
     if (ps_process_raw(decoder.ps, samples, count, FALSE, FALSE) < 0) {
         ps_end_utt(decoder.ps);
         decoder.task = 0;
@@ -212,13 +239,12 @@ void PocketsphinxRecognizer::process(Decoder& decoder, std::uint64_t task, const
     }
     // Speech was heard and has stopped: the segment is closed. Its whole-utterance decode is
     // better than the last partial, so it goes out as one more partial before the pause.
-    ps_end_utt(decoder.ps);
-    const char* hyp = ps_get_hyp(decoder.ps, nullptr);
-    std::string text = hyp ? hyp : "";
+    std::string text = closeSegment(decoder);
     if (!text.empty() && text != decoder.lastPartial) deliver(task, SpeechRecognitionEvent::partial(std::move(text)));
     deliver(task, SpeechRecognitionEvent::endOfUtterance());
     decoder.inSegment = false;
     decoder.lastPartial.clear();
+    decoder.segmentAudio.clear();
     if (ps_start_utt(decoder.ps) < 0) {
         decoder.task = 0;
         deliver(task, SpeechRecognitionEvent::failure(Error{domain, 4, "Speech recognition failed to decode the audio."}));

@@ -44,6 +44,8 @@ private:
     void post(Command command);
     void run();
     void deliver(std::uint64_t task, const SpeechRecognitionEvent& event);
+    // Ends the decoder's utterance and returns its transcript.
+    static std::string closeSegment(Decoder& decoder);
     void process(Decoder& decoder, std::uint64_t task, const std::int16_t* samples, std::size_t count);
 
     std::string modelDir;

@@ -67,15 +67,6 @@ protected:
     void SetUp() override {
         if (!audiofixtures::haveTools()) GTEST_SKIP() << "espeak-ng, sox or lame missing: speech fixtures cannot be made";
         if (!recognizer.availability()) GTEST_SKIP() << recognizer.availability().error().message;
-        // The decoder's cepstral mean adapts during its first utterance, which therefore decodes
-        // poorly; the app keeps its decoder, so the tests look at a warmed-up one.
-        auto warmUp = audiofixtures::speech(QStringLiteral("this is a test of the microphone"));
-        ASSERT_TRUE(warmUp);
-        EventLog log;
-        recognizer.start(log.handler());
-        recognizer.feed(*warmUp);
-        recognizer.stop();
-        ASSERT_TRUE(log.waitForEnd());
     }
     PocketsphinxRecognizer recognizer;
 };
