@@ -7,7 +7,13 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <QCryptographicHash>
+#include <QDir>
+
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace audiofixtures {
 
@@ -73,6 +79,20 @@ std::optional<QByteArray> speechMp3(const QString& sentence) {
     QFile file(mp3);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
+}
+
+SoundServerLock::SoundServerLock() {
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    if (server.isEmpty()) return;
+    const QString path = QDir::tempPath() + QStringLiteral("/oxu-sound-server-")
+                         + QString::fromLatin1(QCryptographicHash::hash(server, QCryptographicHash::Sha1).toHex().left(12))
+                         + QStringLiteral(".lock");
+    fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+}
+
+SoundServerLock::~SoundServerLock() {
+    if (fd >= 0) ::close(fd);
 }
 
 std::vector<std::int16_t> silence(double seconds) { return std::vector<std::int16_t>(std::size_t(seconds * 16000), 0); }

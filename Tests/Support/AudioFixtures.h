@@ -21,6 +21,20 @@ std::optional<QString> speechWav(const QString& sentence, double trailSilence = 
 // Speech encoded as MP3 (mono, 24 kbps).
 std::optional<QByteArray> speechMp3(const QString& sentence);
 
+// Held by a test while it plays into or records from the shared sound server: the virtual
+// microphone hears everything played into the null sink, so such tests take turns, also
+// across the test processes ctest runs side by side. A no-op without PULSE_SERVER.
+class SoundServerLock {
+public:
+    SoundServerLock();
+    ~SoundServerLock();
+    SoundServerLock(const SoundServerLock&) = delete;
+    SoundServerLock& operator=(const SoundServerLock&) = delete;
+
+private:
+    int fd = -1;
+};
+
 // Silence as 16 kHz mono s16 samples.
 std::vector<std::int16_t> silence(double seconds);
 

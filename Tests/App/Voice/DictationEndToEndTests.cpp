@@ -22,6 +22,7 @@ int sourceOutputs() {
 
 // Speech played into the null sink is dictated through the virtual microphone.
 TEST(Dictation, SpeechPlayedIntoTheVirtualMicrophoneBecomesTextWithOneCapture) {
+    audiofixtures::SoundServerLock soundServer;
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         GTEST_SKIP() << "PULSE_SERVER is not set: run through scripts/test for the virtual microphone";
     if (!audiofixtures::haveTools()) GTEST_SKIP() << "espeak-ng, sox or lame missing";

@@ -23,6 +23,7 @@ void observe(AudioPlayer& player, Outcome& outcome) {
 }  // namespace
 
 TEST(AudioPlayer, PlaysMp3BytesAndABundledSampleToTheEnd) {
+    audiofixtures::SoundServerLock soundServer;
     // GStreamer plays to the end with or without a sound server.
     auto fromResource = AudioPlayer::fromResource(QStringLiteral(":/Audio/oxu-swift.mp3"));
     ASSERT_TRUE(fromResource) << fromResource.error().message;
@@ -46,6 +47,7 @@ TEST(AudioPlayer, PlaysMp3BytesAndABundledSampleToTheEnd) {
 }
 
 TEST(AudioPlayer, UndecodableBytesEndInAnErrorNotACrash) {
+    audiofixtures::SoundServerLock soundServer;
     for (const QByteArray& bytes : {QByteArray("this is not audio at all, just text"), QByteArray(4096, '\xff'),
                                     QByteArray()}) {
         SCOPED_TRACE(bytes.left(16).toStdString());
@@ -68,6 +70,7 @@ TEST(AudioPlayer, AMissingResourceIsAnError) {
 }
 
 TEST(AudioPlayer, AStoppedOrDestroyedClipReportsNothing) {
+    audiofixtures::SoundServerLock soundServer;
     auto stoppedResult = AudioPlayer::fromResource(QStringLiteral(":/Audio/alloy.mp3"));
     auto destroyedResult = AudioPlayer::fromResource(QStringLiteral(":/Audio/echo.mp3"));
     ASSERT_TRUE(stoppedResult && destroyedResult);

@@ -26,6 +26,7 @@ TEST(MicrophoneCapture, NoInputDeviceIsAnErrorValue) {
 
 // What is played into the null sink reaches the virtual microphone that scripts/test sets up.
 TEST(MicrophoneCapture, HearsWhatIsPlayedIntoTheVirtualMicrophone) {
+    audiofixtures::SoundServerLock soundServer;
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         GTEST_SKIP() << "PULSE_SERVER is not set: run through scripts/test for the virtual microphone";
     if (!audiofixtures::haveTools()) GTEST_SKIP() << "espeak-ng, sox or lame missing";
