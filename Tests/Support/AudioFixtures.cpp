@@ -26,7 +26,10 @@ bool run(const QString& program, const QStringList& arguments) {
 }
 
 QString freshPath(const QString& suffix) {
-    return TestEnvironment::home() + QStringLiteral("/fixture-") + QUuid::createUuid().toString(QUuid::Id128) + suffix;
+    // Benchmarks run outside the test environment: their OXU_HOME, or the temporary folder.
+    const QString home = !TestEnvironment::home().isEmpty() ? TestEnvironment::home()
+                         : qEnvironmentVariable("OXU_HOME", QDir::tempPath());
+    return home + QStringLiteral("/oxu-fixture-") + QUuid::createUuid().toString(QUuid::Id128) + suffix;
 }
 
 std::optional<QString> wav(const QString& sentence, double lead, double trail) {

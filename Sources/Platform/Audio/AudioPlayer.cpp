@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMediaPlayer>
-#include <QTimer>
+#include <QCoreApplication>
 #include <QUrl>
 
 Result<std::unique_ptr<AudioPlayer>> AudioPlayer::fromResource(const QString& path) {
@@ -41,7 +41,15 @@ void AudioPlayer::setFinishedHandler(std::function<void()> handler) { finishedHa
 void AudioPlayer::setErrorHandler(std::function<void(const Error&)> handler) { errorHandler = std::move(handler); }
 
 void AudioPlayer::report(std::function<void()> call) {
-    QTimer::singleShot(0, context.get(), std::move(call));
+    // Queued on the application object rather than on one of ours, so that the handler may
+    // destroy this player; the token drops the call when it already has been.
+    std::weak_ptr<int> alive = lifetime;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [alive, call = std::move(call)] {
+            if (!alive.expired()) call();
+        },
+        Qt::QueuedConnection);
 }
 
 void AudioPlayer::fail(const QString& description) {
@@ -49,7 +57,7 @@ void AudioPlayer::fail(const QString& description) {
     ended = true;
     playing = false;
     if (player) player->stop();
-    const Error error{"Audio", loaded ? 12 : 11,
+    const Error error{"Audio", started ? 12 : 11,
                       description.isEmpty() ? std::string("The audio could not be decoded.") : description.toStdString()};
     report([this, error] {
         if (errorHandler) errorHandler(error);
@@ -71,10 +79,6 @@ void AudioPlayer::play() {
         player->setAudioOutput(output);
         QObject::connect(player, &QMediaPlayer::mediaStatusChanged, context.get(), [this](QMediaPlayer::MediaStatus status) {
             switch (status) {
-            case QMediaPlayer::LoadedMedia:
-            case QMediaPlayer::BufferedMedia:
-                loaded = true;
-                break;
             case QMediaPlayer::InvalidMedia:
                 fail(player ? player->errorString() : QString());
                 break;
@@ -89,6 +93,11 @@ void AudioPlayer::play() {
             default:
                 break;
             }
+        });
+        // A status of "loaded" comes before the decoder has looked at the bytes; only audio
+        // actually played shows that they decode.
+        QObject::connect(player, &QMediaPlayer::positionChanged, context.get(), [this](qint64 position) {
+            if (position > 0) started = true;
         });
         QObject::connect(player, &QMediaPlayer::errorOccurred, context.get(),
                          [this](QMediaPlayer::Error error, const QString& text) {

@@ -33,8 +33,8 @@ public:
     void play();
     void stop();
     bool isPlaying() const;
-    // Whether the decoder had opened the clip when it failed (a load error otherwise).
-    bool hasLoaded() const { return loaded; }
+    // Whether some of the clip had played (a failure before that means the bytes never decoded).
+    bool hasStarted() const { return started; }
 
 private:
     void report(std::function<void()> call);
@@ -48,7 +48,8 @@ private:
     QPointer<QBuffer> buffer;
     std::function<void()> finishedHandler;
     std::function<void(const Error&)> errorHandler;
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     bool playing = false;
     bool ended = false;
-    bool loaded = false;
+    bool started = false;
 };
