@@ -162,13 +162,19 @@ TEST(ConstraintLayout, SwitchingAndChangingConstraintsRelayoutsInPlace) {
     layoutIfNeeded(s.root.get());
     EXPECT_EQ(s.a->geometry(), QRect(0, 0, 260, 30));
 
-    // Both required and in conflict: the later one is left out, the rest still holds.
-    narrow.activate();
-    layoutIfNeeded(s.root.get());
-    EXPECT_EQ(s.a->geometry().height(), 30);
+    // Two required widths in conflict: the later one is left out until the first goes.
     wide.deactivate();
+    narrow.activate();
+    LayoutConstraint conflicting = layout(s.a).width().equalTo(60);
     layoutIfNeeded(s.root.get());
     EXPECT_EQ(s.a->geometry(), QRect(0, 0, 44, 30));
+    narrow.deactivate();
+    layoutIfNeeded(s.root.get());
+    EXPECT_EQ(s.a->width(), 60);
+    conflicting.deactivate();
+    narrow.activate();
+    layoutIfNeeded(s.root.get());
+    EXPECT_EQ(s.a->width(), 44);
 
     narrow.setPriority(500);
     LayoutConstraint both = layout(s.a).width().equalTo(70).priority(600) + narrow;

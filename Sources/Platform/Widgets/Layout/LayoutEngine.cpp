@@ -32,6 +32,22 @@ Relation relationOf(LayoutRelation relation) {
     return Relation::Equal;
 }
 
+const char* attributeName(LayoutAttribute attribute) {
+    switch (attribute) {
+    case LayoutAttribute::Left: return "left";
+    case LayoutAttribute::Right: return "right";
+    case LayoutAttribute::Top: return "top";
+    case LayoutAttribute::Bottom: return "bottom";
+    case LayoutAttribute::Leading: return "leading";
+    case LayoutAttribute::Trailing: return "trailing";
+    case LayoutAttribute::Width: return "width";
+    case LayoutAttribute::Height: return "height";
+    case LayoutAttribute::CenterX: return "centerX";
+    case LayoutAttribute::CenterY: return "centerY";
+    }
+    return "?";
+}
+
 QString describe(const LayoutConstraintData& c) {
     auto name = [](QWidget* w) {
         if (!w) return QStringLiteral("none");
@@ -40,10 +56,10 @@ QString describe(const LayoutConstraintData& c) {
     };
     return QStringLiteral("%1.%2 %3 %4.%5 * %6 + %7 @%8")
         .arg(name(c.firstItem))
-        .arg(int(c.firstAttribute))
+        .arg(attributeName(c.firstAttribute))
         .arg(c.relation == LayoutRelation::Equal ? "==" : c.relation == LayoutRelation::LessOrEqual ? "<=" : ">=")
         .arg(name(c.secondItem))
-        .arg(int(c.secondAttribute))
+        .arg(attributeName(c.hasSecondAttribute ? c.secondAttribute : c.firstAttribute))
         .arg(c.multiplier)
         .arg(c.constant)
         .arg(c.priority);
@@ -116,6 +132,7 @@ void LayoutEngine::uninstall(Installed& entry) {
 void LayoutEngine::setConstraints(const std::vector<std::shared_ptr<LayoutConstraintData>>& list) {
     std::map<uint64_t, std::shared_ptr<LayoutConstraintData>> wanted;
     for (const auto& c : list) wanted.emplace(c->order, c);
+    bool removed = false;
     for (auto it = installed.begin(); it != installed.end();) {
         auto keep = wanted.find(it->first);
         // Re-install when the parent a constant refers to has changed.
@@ -124,6 +141,7 @@ void LayoutEngine::setConstraints(const std::vector<std::shared_ptr<LayoutConstr
         if (keep == wanted.end() || stale) {
             uninstall(it->second);
             it = installed.erase(it);
+            removed = true;
         } else {
             ++it;
         }
@@ -134,7 +152,14 @@ void LayoutEngine::setConstraints(const std::vector<std::shared_ptr<LayoutConstr
         entry.data = c;
         install(entry);
     }
+    if (removed) retryRefused();
     refreshRoles();
+}
+
+void LayoutEngine::retryRefused() {
+    for (auto& [order, entry] : installed) {
+        if (entry.constraint.isNull()) install(entry);
+    }
 }
 
 void LayoutEngine::constraintChanged(LayoutConstraintData* constraint) {
@@ -295,7 +320,10 @@ void LayoutEngine::solve(ConstraintLayout& layout) {
     }
     bool hadChanges = !changed.empty();
     changed.clear();
-    if (hadChanges) refreshRoles();
+    if (hadChanges) {
+        retryRefused();
+        refreshRoles();
+    }
 
     solver.updateVariables();
     for (int round = 0; round < 4; ++round) {

@@ -64,6 +64,8 @@ private:
     void install(Installed& entry);
     void uninstall(Installed& entry);
     void refreshRoles();
+    // A required constraint left out comes back once the one it conflicted with has gone.
+    void retryRefused();
     void setInput(Item& entry, bool input);
     void clearIntrinsic(Item& entry);
     bool syncInputs();

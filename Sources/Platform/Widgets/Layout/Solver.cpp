@@ -36,6 +36,10 @@ struct Symbol {
     bool operator==(const Symbol& other) const { return id == other.id; }
 };
 
+struct SymbolHash {
+    size_t operator()(const Symbol& s) const { return std::hash<uint64_t>()(s.id); }
+};
+
 // Sparse row kept sorted by symbol id: merges are linear and iteration is deterministic.
 class Row {
 public:
@@ -242,7 +246,7 @@ struct Solver::Impl {
     };
     // Everything a refused constraint must leave as it was.
     struct State {
-        std::map<Symbol, Row> rows;
+        std::unordered_map<Symbol, Row, SymbolHash> rows;
         std::unordered_map<Variable::Data*, std::pair<Variable, Symbol>> variables;
         Objective objective;
         uint64_t nextId = 1;
@@ -429,19 +433,17 @@ struct Solver::Impl {
         if (c.isNull()) return SolverError::UnknownConstraint;
         if (constraints.count(c.data.get())) return SolverError::DuplicateConstraint;
         bool required = isRequired(c.strength());
-        State saved;
-        if (required) saved = state;
         Tag tag;
-        Row row = createRow(c, tag);
+        Row row = createRow(c, tag);  // changes nothing but the objective of a preference
         Symbol subject = chooseSubject(row, tag);
         if (!subject.valid() && allDummies(row)) {
-            if (!nearZero(row.constant)) {
-                state = std::move(saved);
-                return SolverError::UnsatisfiableConstraint;
-            }
+            if (!nearZero(row.constant)) return SolverError::UnsatisfiableConstraint;
             subject = tag.marker;
         }
         if (!subject.valid()) {
+            // Phase one pivots the tableau: keep a copy to put back if the row is refused.
+            State saved;
+            if (required) saved = state;
             if (!addWithArtificialVariable(row)) {
                 // Only a required row can fail here: preferences always have error terms.
                 if (required) state = std::move(saved);
