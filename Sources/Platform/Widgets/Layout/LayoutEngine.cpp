@@ -165,6 +165,11 @@ void LayoutEngine::retryRefused() {
 void LayoutEngine::constraintChanged(LayoutConstraintData* constraint) {
     auto it = installed.find(constraint->order);
     if (it != installed.end()) changed.push_back(it->second.data);
+    needsUpdate = true;
+}
+
+bool LayoutEngine::involves(QWidget* widget) const {
+    return widget == rootWidget || items.count(widget) || parents.count(widget);
 }
 
 void LayoutEngine::refreshRoles() {
@@ -174,7 +179,8 @@ void LayoutEngine::refreshRoles() {
         if (first) used[first] = used[first] || first != rootWidget;
         if (entry.second) used.emplace(entry.second, false);
     }
-    // Frames of constrained widgets are placed relative to their parents.
+    needsUpdate = true;
+    parents.clear();
     for (auto it = items.begin(); it != items.end();) {
         auto u = used.find(it->first);
         if (u == used.end()) {
@@ -185,6 +191,7 @@ void LayoutEngine::refreshRoles() {
         }
         Item& entry = *it->second;
         entry.constrained = u->second;
+        if (entry.constrained && it->first->parentWidget()) parents.insert(it->first->parentWidget());
         if (entry.constrained) {
             setInput(entry, false);
         } else {
@@ -336,6 +343,7 @@ void LayoutEngine::solve(ConstraintLayout& layout) {
 }
 
 void LayoutEngine::update(ConstraintLayout& layout) {
+    needsUpdate = false;
     if (!rootWidget) return;
     solve(layout);
     for (auto& [widget, entry] : items) {

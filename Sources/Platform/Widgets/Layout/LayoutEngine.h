@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ui {
@@ -34,6 +35,12 @@ public:
     // Solves and places the widgets.
     void update(ConstraintLayout& layout);
     QSize fittingSize(ConstraintLayout& layout, int width);
+
+    // Whether an event on this widget may move this region's frames: its root, a widget its
+    // constraints name, or the parent of one (which hears of content size changes).
+    bool involves(QWidget* widget) const;
+    void setNeedsUpdate() { needsUpdate = true; }
+    bool isUpdateNeeded() const { return needsUpdate; }
 
 private:
     struct Item {
@@ -79,7 +86,9 @@ private:
     std::unordered_map<QWidget*, std::unique_ptr<Item>> items;
     std::map<uint64_t, Installed> installed;  // by creation order
     std::vector<std::shared_ptr<LayoutConstraintData>> changed;
+    std::unordered_set<QWidget*> parents;
     bool solvedOnce = false;
+    bool needsUpdate = true;
 };
 
 }  // namespace ui
