@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QWidget>
 
 #include <cmath>
@@ -141,6 +142,25 @@ TEST(ConstraintLayout, SmallLayoutsGiveTheirKnownFrames) {
         layoutIfNeeded(screen.root.get());
         EXPECT_EQ(c.view(screen)->geometry(), c.frame);
     }
+}
+
+TEST(ConstraintLayout, WrappingLabelTakesTheHeightOfItsTextAtTheSolvedWidth) {
+    Screen s;
+    auto* label = new QLabel(QString("word ").repeated(80), s.root.get());
+    label->setWordWrap(true);
+    layout(label).top().horizontalEdges().equalTo(s.root.get()).inset(20);
+    layout(s.b).top().equalTo(label).bottom().offset(4);
+    layout(s.b).leading().equalTo(0);
+    layoutIfNeeded(s.root.get());
+    EXPECT_EQ(label->geometry().width(), 280);
+    EXPECT_EQ(label->height(), label->heightForWidth(280));
+    EXPECT_GT(label->height(), 3 * label->fontMetrics().height());
+    EXPECT_EQ(s.b->y(), 20 + label->height() + 4);
+
+    s.root->resize(520, 480);
+    layoutIfNeeded(s.root.get());
+    EXPECT_EQ(label->height(), label->heightForWidth(480));
+    EXPECT_EQ(s.b->y(), 20 + label->height() + 4);
 }
 
 TEST(ConstraintLayout, SwitchingAndChangingConstraintsRelayoutsInPlace) {

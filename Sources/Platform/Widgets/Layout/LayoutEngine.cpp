@@ -146,6 +146,16 @@ void LayoutEngine::setConstraints(const std::vector<std::shared_ptr<LayoutConstr
             ++it;
         }
     }
+    // A destroyed widget's address may come back as a new widget: drop what was kept for it.
+    for (auto it = items.begin(); it != items.end();) {
+        if (it->second->widget) {
+            ++it;
+            continue;
+        }
+        setInput(*it->second, false);
+        clearIntrinsic(*it->second);
+        it = items.erase(it);
+    }
     for (const auto& [order, c] : wanted) {
         if (installed.count(order)) continue;
         Installed& entry = installed[order];
@@ -267,7 +277,7 @@ bool LayoutEngine::syncIntrinsic(ConstraintLayout& layout, bool useSolvedWidth) 
         double size[2] = {hint.isValid() || hint.width() >= 0 ? double(hint.width()) : -1.0,
                           hint.height() >= 0 ? double(hint.height()) : -1.0};
         if (size[0] >= 0 && widget->hasHeightForWidth()) {
-            double width = useSolvedWidth ? entry->width.value() : size[0];
+            double width = useSolvedWidth && entry->solved ? entry->width.value() : size[0];
             size[1] = widget->heightForWidth(std::max(0, int(std::lround(width))));
         }
         ConstraintLayout::ItemPriorities priorities = layout.priorities(widget);
@@ -335,9 +345,9 @@ void LayoutEngine::solve(ConstraintLayout& layout) {
     solver.updateVariables();
     for (int round = 0; round < 4; ++round) {
         bool moved = syncInputs();
-        moved = syncIntrinsic(layout, solvedOnce || round > 0) || moved;
+        moved = syncIntrinsic(layout, true) || moved;
         solver.updateVariables();
-        solvedOnce = true;
+        for (auto& [widget, entry] : items) entry->solved = true;
         if (!moved) break;
     }
 }

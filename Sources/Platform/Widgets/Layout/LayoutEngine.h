@@ -48,6 +48,7 @@ private:
         cassowary::Variable left, top, width, height;
         bool constrained = false;
         bool input = false;  // edit variables installed
+        bool solved = false;  // its width has been solved once (heightForWidth may use it)
         QRectF inputFrame;
         // intrinsic size, per axis (0 horizontal, 1 vertical)
         cassowary::Constraint hug[2], compress[2];
@@ -87,7 +88,6 @@ private:
     std::map<uint64_t, Installed> installed;  // by creation order
     std::vector<std::shared_ptr<LayoutConstraintData>> changed;
     std::unordered_set<QWidget*> parents;
-    bool solvedOnce = false;
     bool needsUpdate = true;
 };
 

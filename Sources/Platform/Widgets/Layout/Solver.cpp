@@ -22,6 +22,8 @@ namespace ui::cassowary {
 namespace {
 
 constexpr double epsilon = 1.0e-8;
+// Pivots per optimisation before giving up on a (degenerate, cycling) tableau.
+constexpr int pivotLimit = 100000;
 bool nearZero(double value) { return std::fabs(value) < epsilon; }
 
 enum class SymbolKind { Invalid, External, Slack, Error, Dummy };
@@ -356,7 +358,7 @@ struct Solver::Impl {
     }
 
     void optimize(Objective& objective, Row* artificial = nullptr) {
-        for (;;) {
+        for (int pivots = 0; pivots < pivotLimit; ++pivots) {
             Symbol entering = objective.entering();
             if (!entering.valid()) return;
             Symbol leaving = leavingRow(entering);
@@ -368,7 +370,11 @@ struct Solver::Impl {
     // False when a row stays negative: the required constraints cannot all hold.
     bool dualOptimize() {
         bool feasible = true;
-        while (!infeasible.empty()) {
+        for (int pivots = 0; !infeasible.empty(); ++pivots) {
+            if (pivots == pivotLimit) {
+                infeasible.clear();
+                return false;
+            }
             Symbol leaving = infeasible.back();
             infeasible.pop_back();
             auto it = state.rows.find(leaving);
@@ -397,7 +403,7 @@ struct Solver::Impl {
         state.rows.emplace(art, row);
         Objective phase;
         phase.level(strength::required) = row;
-        for (;;) {
+        for (int pivots = 0; pivots < pivotLimit; ++pivots) {
             Symbol entering = phase.entering();
             if (!entering.valid()) break;
             Symbol leaving = leavingRow(entering);
