@@ -99,6 +99,8 @@ void removeConstraints(QWidget* item);
 std::vector<LayoutConstraint> constraints(QWidget* item);
 // The height the constraints inside `container` give it at `width` (cells that size
 // themselves): the container's height is pulled towards 0 at the fitting-size priority.
+// `container` must be a layout root (not itself constrained); otherwise its size is returned.
+// Frames are not moved; call it from a cell's heightForWidth().
 QSize layoutFittingSize(QWidget* container, int width);
 
 void setContentHuggingPriority(QWidget* item, Qt::Orientation axis, double priority);

@@ -324,19 +324,18 @@ struct Solver::Impl {
                            [](const Row::Cell& cell) { return cell.first.kind == SymbolKind::Dummy; });
     }
 
-    void substitute(Symbol s, const Row& row, Row* artificial = nullptr) {
+    void substitute(Symbol s, const Row& row) {
         for (auto& [basic, r] : state.rows) {
             if (r.substitute(s, row) && basic.restricted() && r.constant < 0.0) infeasible.push_back(basic);
         }
         state.objective.substitute(s, row);
-        if (artificial) artificial->substitute(s, row);
     }
 
-    void pivot(Symbol entering, Symbol leaving, Row* artificial = nullptr) {
+    void pivot(Symbol entering, Symbol leaving) {
         Row row = std::move(state.rows.at(leaving));
         state.rows.erase(leaving);
         row.solveFor(leaving, entering);
-        substitute(entering, row, artificial);
+        substitute(entering, row);
         state.rows.emplace(entering, std::move(row));
     }
 
@@ -357,13 +356,13 @@ struct Solver::Impl {
         return found;
     }
 
-    void optimize(Objective& objective, Row* artificial = nullptr) {
+    void optimize(Objective& objective) {
         for (int pivots = 0; pivots < pivotLimit; ++pivots) {
             Symbol entering = objective.entering();
             if (!entering.valid()) return;
             Symbol leaving = leavingRow(entering);
             if (!leaving.valid()) return;  // unbounded: cannot happen with error terms >= 0
-            pivot(entering, leaving, artificial);
+            pivot(entering, leaving);
         }
     }
 
