@@ -109,6 +109,8 @@ bool View::event(QEvent* event) {
         if (layoutPending) layoutIfNeeded();
         return true;
     }
+    // A subview's size hint changed (new text, new image): place the subviews again.
+    if (event->type() == QEvent::LayoutRequest) setNeedsLayout();
     return QWidget::event(event);
 }
 
