@@ -146,11 +146,14 @@ VoidResult Database::applySchema(const Schema& schema, Failure& failure) {
     if (old == schema.version) return Unit{};
     return write([&](Database& self) -> VoidResult {
         // A new file has no tables yet; an old one at version 0 has.
-        auto count = self.prepare("SELECT count(*) FROM sqlite_master");
-        if (!count) return count.error();
-        auto row = count.value().step();
-        if (!row) return row.error();
-        bool fresh = count.value().int64(0) == 0;
+        bool fresh;
+        {
+            auto count = self.prepare("SELECT count(*) FROM sqlite_master");
+            if (!count) return count.error();
+            auto row = count.value().step();
+            if (!row) return row.error();
+            fresh = count.value().int64(0) == 0;
+        }  // finalized here: an open statement on the schema would lock the tables a migration drops
         VoidResult done = Unit{};
         if (fresh) {
             if (schema.create) done = schema.create(self);
