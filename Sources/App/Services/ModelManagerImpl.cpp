@@ -234,6 +234,9 @@ std::string ModelManagerImpl::describe(const ChatListModel& list) {
     std::size_t messages = 0;
     for (const auto& c : list.chatList) messages += c->messageList.size();
     std::string text = std::to_string(list.chatList.size()) + " chats, " + std::to_string(messages) + " messages";
-    for (const auto& c : list.chatList) text += "; " + describe(*c);
+    // The newest few are named; a long history would otherwise flood the console.
+    constexpr std::size_t named = 10;
+    for (std::size_t i = 0; i < list.chatList.size() && i < named; ++i) text += "; " + describe(*list.chatList[i]);
+    if (list.chatList.size() > named) text += "; and " + std::to_string(list.chatList.size() - named) + " more";
     return text;
 }

@@ -166,6 +166,11 @@ TEST(ModelManager, MissingListRecordIsCreatedAndTheLaunchPrintIsShort) {
     EXPECT_EQ(manager.chatListPublisher.value()->chatList[0]->messageList.size(), 3u);
     EXPECT_TRUE(log.contains("===> history chat: 1 chats, 3 messages; 7: 3 messages, pictures of 5000 chars"));
     EXPECT_FALSE(log.contains("QQQQ")) << "pictures are not printed";
+
+    ChatListModel many("1", {});
+    for (int i = 0; i < 25; ++i) many.chatList.push_back(chat("c" + std::to_string(i), 100 - i));
+    EXPECT_EQ(ModelManagerImpl::describe(many).find("c10:"), std::string::npos);
+    EXPECT_NE(ModelManagerImpl::describe(many).find("c9: 0 messages; and 15 more"), std::string::npos);
 }
 
 TEST(ModelManager, UsageHistoryStaysNewestFirst) {
