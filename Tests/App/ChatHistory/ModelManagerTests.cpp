@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -276,4 +278,23 @@ TEST(ChatListOrder, MovingOneChatGivesWhatAStableSortGives) {
         chatlistorder::sortAfterChange(list, changed);
         ASSERT_EQ(list, expected) << "round " << round;
     }
+}
+
+TEST(ModelManager, UnreadableHistoryIsKeptAsideReportedAndReplaced) {
+    std::filesystem::create_directories(std::filesystem::path(ChatHistoryStore::defaultPath()).parent_path());
+    {
+        std::ofstream(ChatHistoryStore::defaultPath()) << "half a database, then the disk died";
+    }
+    LogCapture log;
+    ModelManagerImpl manager(UserDefaultService::shared());
+    ASSERT_TRUE(manager.chatHistoryProblem().has_value());
+    EXPECT_TRUE(log.contains(manager.chatHistoryProblem()->message));
+    EXPECT_TRUE(log.contains(".corrupt-"));
+    EXPECT_TRUE(manager.chatListPublisher.value()->chatList.empty());
+
+    ChatListModel list = *manager.chatListPublisher.value();
+    list.chatList.push_back(chat("new", 5));
+    ASSERT_TRUE(writeChatStore([&](auto& t) { return manager.saveChatList(t, makeChatList(list)); }).ok());
+    ASSERT_TRUE(manager.addMessage("new", MessageModel()).ok());
+    EXPECT_EQ(storedList()->chatList[0]->messageList.size(), 1u);
 }
