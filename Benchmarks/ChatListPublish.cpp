@@ -27,7 +27,7 @@ int main() {
     oxulog::setSink([](std::string_view) {});  // the manager's launch lines are not figures
     QTemporaryDir home;
     qputenv("OXU_HOME", home.path().toUtf8());
-    auto& manager = ModelManagerImpl::shared();
+    ModelManagerImpl manager(UserDefaultService::shared());
     double small = publishMedian(manager, chatbench::history(1, 50));
     double large = publishMedian(manager, chatbench::history(1000, 50));
     std::printf("publish 50 messages:      median %.3f us\n", small);

@@ -25,11 +25,18 @@ VoidResult writeChatStore(const std::function<VoidResult(ChatHistoryStore::Trans
 }
 
 ModelManagerImpl& ModelManagerImpl::shared() {
-    static ModelManagerImpl instance(UserDefaultService::shared());
+    static ModelManagerImpl instance(UserDefaultService::shared(), &RemoteConfigManagerImpl::shared());
     return instance;
 }
 
-ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault) : userDefault(userDefault) { loadInitialState(); }
+ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfigManagerImpl* remoteConfigManager)
+    : userDefault(userDefault), remoteConfigManager(remoteConfigManager) {
+    loadInitialState();
+}
+
+void ModelManagerImpl::publishTutorList(const std::vector<TutorModel>& list) {
+    if (remoteConfigManager) remoteConfigManager->allTutorListPublisher.accept(list);
+}
 
 void ModelManagerImpl::loadInitialState() {
     voiceConfigPublisher.accept(userDefault.voiceConfig());
@@ -147,7 +154,7 @@ void ModelManagerImpl::addTutor(const TutorModel& tutor) {
     auto list = userDefault.tutorList();
     list.insert(list.begin(), tutor);
     userDefault.setTutorList(list);
-    if (publishTutorList) publishTutorList(userDefault.tutorList());
+    publishTutorList(userDefault.tutorList());
 }
 
 void ModelManagerImpl::updateTutor(const TutorModel& tutor) {
@@ -155,7 +162,7 @@ void ModelManagerImpl::updateTutor(const TutorModel& tutor) {
     auto it = std::find_if(list.begin(), list.end(), [&](const TutorModel& t) { return t.id == tutor.id; });
     if (it != list.end()) *it = tutor;
     userDefault.setTutorList(list);
-    if (publishTutorList) publishTutorList(list);
+    publishTutorList(list);
 }
 
 void ModelManagerImpl::deleteTutor(const TutorModel& tutor) {
@@ -164,7 +171,7 @@ void ModelManagerImpl::deleteTutor(const TutorModel& tutor) {
     auto it = std::find_if(list.begin(), list.end(), [&](const TutorModel& t) { return t.id == tutor.id; });
     if (it != list.end()) list.erase(it);
     userDefault.setTutorList(list);
-    if (publishTutorList) publishTutorList(list);
+    publishTutorList(list);
 }
 
 void ModelManagerImpl::storeHistory(std::vector<UsageHistoryTaskModel> history) {

@@ -8,6 +8,7 @@
 #include "Models/UsageHistoryTaskModel.h"
 #include "Models/VoiceConfigModel.h"
 #include "Reactive/Rx.h"
+#include "RemoteConfigManagerImpl.h"
 #include "UserDefaultService.h"
 
 #include <functional>
@@ -33,12 +34,12 @@ public:
     static inline const std::string chatListId = "1";
 
     static ModelManagerImpl& shared();
-    explicit ModelManagerImpl(UserDefaultService& userDefault);
+    // remoteConfigManager owns allTutorListPublisher, where changed tutor lists are published;
+    // without one (tests of other parts) tutor changes are only stored.
+    explicit ModelManagerImpl(UserDefaultService& userDefault, RemoteConfigManagerImpl* remoteConfigManager = nullptr);
 
     UserDefaultService& userDefault;
-    // Where a changed tutor list is published. Until the configuration manager exists this is a
-    // seam: shared() leaves it empty, and the owner of allTutorListPublisher connects it.
-    std::function<void(const std::vector<TutorModel>&)> publishTutorList;
+    RemoteConfigManagerImpl* remoteConfigManager;
 
     rx::BehaviorRelay<std::vector<TaskModel>> taskEditListPublisher{{}};
     rx::BehaviorRelay<std::vector<UsageHistoryTaskModel>> historyTaskPublisher{{}};
@@ -89,6 +90,7 @@ private:
     Result<ChatListSnapshot> currentChatList(const std::shared_ptr<ChatHistoryStore>& store);
     VoidResult changeChatList(const std::function<void(ChatListModel& list)>& change);
     void storeHistory(std::vector<UsageHistoryTaskModel> history);
+    void publishTutorList(const std::vector<TutorModel>& list);
 
     std::optional<Error> chatStoreProblem;
 };

@@ -1,5 +1,6 @@
 #include "Foundation/Log.h"
 #include "Services/ChatListOrder.h"
+#include "RemoteConfig/RemoteConfig.h"
 #include "Services/ModelManagerImpl.h"
 #include "TestEnvironment.h"
 #include "VirtualTime.h"
@@ -225,13 +226,18 @@ TEST(ModelManager, TutorsTasksAndVoice) {
         t.name = std::move(name);
         return t;
     };
-    ModelManagerImpl manager(defaults);
+    RemoteConfig::Options options;  // no service and no defaults: nothing is merged into the tutors
+    options.cacheDirectory = TestEnvironment::home() + QStringLiteral("/cache/remote-config");
+    options.defaultsPath = TestEnvironment::home() + QStringLiteral("/no-defaults.json");
+    RemoteConfig client(options);
+    RemoteConfigManagerImpl config(defaults, client);
+    ModelManagerImpl manager(defaults, &config);
     std::vector<std::vector<std::string>> published;
-    manager.publishTutorList = [&](const std::vector<TutorModel>& list) {
+    auto tutorSub = config.allTutorListPublisher.asObservable().skip(1).subscribe([&](const std::vector<TutorModel>& list) {
         std::vector<std::string> names;
         for (const auto& t : list) names.push_back(t.name);
         published.push_back(names);
-    };
+    });
     manager.deleteTutor(tutor("A", "A"));
     EXPECT_TRUE(published.empty()) << "deleting from an empty list publishes nothing";
     defaults.setTutorList({tutor("A", "A"), tutor("B", "B")});
