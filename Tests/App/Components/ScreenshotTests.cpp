@@ -12,6 +12,7 @@
 #include "Views/Components/TitleRequiredView.h"
 #include "Widgets/ActivityIndicator.h"
 #include "Widgets/ImageView.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Screen.h"
 #include "Widgets/ShareSheet.h"
 #include "Widgets/TabBarController.h"
@@ -31,6 +32,7 @@ namespace {
 QImage shoot(QWidget* widget, const QString& name) {
     QCoreApplication::sendPostedEvents();
     QTest::qWait(350);  // let state animations settle
+    ui::layoutIfNeeded(widget);
     const QImage image = widget->grab().toImage();
     const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS");
     if (!dir.isEmpty()) {
@@ -105,11 +107,13 @@ TEST(Screenshots, ButtonsFieldsAndLoaders) {
     auto* text = new AnimButton(&page);
     text->configure(QStringLiteral("text.quote"), 18, QStringLiteral("Text"));
     text->setSelectedState(true);
-    text->move(20, 140);
+    ui::layout(text).leading().equalTo(&page).offset(20);
+    ui::layout(text).top().equalTo(&page).offset(140);
     auto* image = new AnimButton(&page);
     image->configure(QStringLiteral("photo.on.rectangle.angled"), 22, QStringLiteral("Image"));
     image->setSelectedState(false);
-    image->move(110, 140);
+    ui::layout(image).leading().equalTo(text).trailing().offset(12);
+    ui::layout(image).top().equalTo(&page).offset(140);
 
     auto* share = new IconTitleButton(&page);
     share->configure(QStringLiteral("square.and.arrow.up.fill"), QStringLiteral("Share"));
@@ -122,9 +126,10 @@ TEST(Screenshots, ButtonsFieldsAndLoaders) {
     create->setBackgroundColor(AppColor::popupBackground);
     create->setBorder(1, AppColor::separator);
     create->setCornerRadius(16);
-    place(create, 20, 256, 353, create->sizeHint().height());
+    const int createHeight = ui::layoutFittingSize(create, 353).height();
+    place(create, 20, 256, 353, createHeight);
 
-    const int fieldsTop = 256 + create->sizeHint().height() + 16;
+    const int fieldsTop = 256 + createHeight + 16;
     auto* title = new TitleRequiredView(&page);
     title->titleLabel->setText(QStringLiteral("Name"));
     place(title, 20, fieldsTop, 200, 22);
