@@ -11,6 +11,7 @@
 #include "Views/Components/PopupButton.h"
 #include "Views/Components/TitleRequiredView.h"
 #include "Widgets/ActivityIndicator.h"
+#include "Widgets/IconRegistry.h"
 #include "Widgets/ImageView.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Screen.h"
@@ -299,4 +300,43 @@ TEST(Screenshots, APhoneScreenWithTabsListPopoverShareAndToast) {
     ui::ShareSheet::share(chat, ui::ShareItem{QStringLiteral("Here is a short plan for three days in the old town of Lisbon."), {}});
     QTest::qWait(400);
     shoot(&window, QStringLiteral("screen-share"));
+}
+
+TEST(Screenshots, EverySymbolAndImage) {
+    auto& icons = ui::IconRegistry::shared();
+    QStringList symbols = icons.symbolNames();
+    symbols.sort();
+    QStringList images = icons.imageNames();
+    images.sort();
+    images.removeAll(QStringLiteral("LaunchImage"));
+    const int columns = 4;
+    const int rows = int((symbols.size() + images.size() + columns - 1) / columns);
+    Page page(rows * 78 + 20);
+    int i = 0;
+    for (const QString& name : symbols + images) {
+        auto* tile = new ui::View(&page);
+        tile->setBackgroundColor(AppColor::surface);
+        tile->setCornerRadius(12);
+        tile->setGeometry(10 + (i % columns) * 95, 10 + (i / columns) * 78, 88, 70);
+        auto* icon = new ui::ImageView(tile);
+        if (icons.hasSymbol(name)) {
+            icon->setSymbol(name, 26);
+            icon->setTintColor(AppColor::primaryText);
+        } else {
+            icon->setImageNamed(name);
+            icon->setContentMode(ui::ContentMode::aspectFit);
+        }
+        icon->setGeometry(29, 8, 30, 30);
+        auto* label = new ui::Label(tile);
+        label->setText(name);
+        QFont font = appFont(9, FontWeight::regular);
+        label->setFont(font);
+        label->setTextColor(AppColor::secondaryText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(2, 44, 84, 20);
+        ++i;
+    }
+    page.show();
+    const QImage shot = shoot(&page, QStringLiteral("icons"));
+    EXPECT_FALSE(shot.isNull());
 }
