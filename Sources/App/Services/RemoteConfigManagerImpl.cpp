@@ -1,0 +1,203 @@
+#include "RemoteConfigManagerImpl.h"
+
+#include "UserDefaultService.h"
+
+#include "Models/ModelText.h"
+
+#include "Dispatch/Schedulers.h"
+#include "Foundation/Log.h"
+#include "RemoteConfig/RemoteConfig.h"
+
+#include <QString>
+
+#include <algorithm>
+
+std::optional<ModelVersionModel> currentModelVersion;
+bool remoteConfigLoaded = false;
+
+namespace {
+// Decodes the JSON data of a key; on failure prints "Error: " and the reason and gives none.
+template <class T>
+std::optional<T> decodeKey(RemoteConfig& config, const char* key) {
+    try {
+        return T::fromJson(strictjson::parse(config.configValue(key).dataValue()));
+    } catch (const std::exception& e) {
+        oxulog::line("Error: " + strictjson::decodeError(std::string(key) + ": " + e.what()).message);
+        return std::nullopt;
+    }
+}
+
+template <class T>
+std::optional<std::vector<T>> decodeListKey(RemoteConfig& config, const char* key) {
+    try {
+        return strictjson::list<T>(strictjson::parse(config.configValue(key).dataValue()), key);
+    } catch (const std::exception& e) {
+        oxulog::line("Error: " + strictjson::decodeError(std::string(key) + ": " + e.what()).message);
+        return std::nullopt;
+    }
+}
+}  // namespace
+
+RemoteConfigManagerImpl& RemoteConfigManagerImpl::shared() {
+    static RemoteConfigManagerImpl* instance = new RemoteConfigManagerImpl(UserDefaultService::shared(), RemoteConfig::shared());
+    return *instance;
+}
+
+RemoteConfigManagerImpl::RemoteConfigManagerImpl(UserDefaultService& userDefault, RemoteConfig& remoteConfig)
+    : userDefault(userDefault), remoteConfig(remoteConfig) {
+    remoteConfig.setConfigSettings(RemoteConfigSettings{.minimumFetchInterval = 0});
+    startLaunchFetch();
+    if (!userDefault.isFirstLaunch()) registerRealtimeListener();
+}
+
+RemoteConfigManagerImpl::~RemoteConfigManagerImpl() { listenerRegistration.dispose(); }
+
+void RemoteConfigManagerImpl::startLaunchFetch() {
+    std::weak_ptr<int> alive = lifetime;
+    remoteConfig.fetch(1800, [this, alive](RemoteConfigFetchStatus, std::optional<Error> error) {
+        if (alive.expired()) return;
+        if (error) {
+            // Offline or a bad document: the client keeps the last active configuration (or the
+            // shipped one), so the app still starts from it instead of waiting forever.
+            const std::string message = error->message;
+            dispatchMain([this, alive, message] {
+                if (alive.expired()) return;
+                oxulog::line("RC FETCH ERROR: " + message);
+                processConfigValues();
+            });
+            return;
+        }
+        remoteConfig.activate([this, alive](bool, std::optional<Error> activateError) {
+            if (activateError) return;
+            dispatchMain([this, alive] {
+                if (alive.expired()) return;
+                oxulog::line("RC FETCH");
+                processConfigValues();
+            });
+        });
+    });
+}
+
+void RemoteConfigManagerImpl::registerRealtimeListener() {
+    std::weak_ptr<int> alive = lifetime;
+    listenerRegistration = remoteConfig.addOnConfigUpdateListener([this, alive](const RemoteConfigUpdate&, std::optional<Error> error) {
+        if (error || alive.expired()) return;
+        remoteConfig.activate([this, alive](bool, std::optional<Error> activateError) {
+            if (activateError) return;
+            dispatchMain([this, alive] {
+                if (alive.expired()) return;
+                oxulog::line("RC REALTIME");
+                processConfigValues();
+            });
+        });
+    });
+}
+
+void RemoteConfigManagerImpl::processConfigValues() {
+    RemoteConfig& config = remoteConfig;
+
+    auto endpoint = decodeKey<APIEndPointModel>(config, "api_endpoint");
+    if (!endpoint) return;
+    apiEndpointPublisher.accept(*endpoint);
+    oxulog::line("RC API CONFIGS 1: ==> " + endpoint->debugDescription());
+
+    auto keys = decodeKey<APIKeyModel>(config, "api_keys");
+    if (!keys) return;
+    apiKeyPublisher.accept(*keys);
+    // The rendering shows each secret only as "<set, N chars>".
+    oxulog::line("RC API CONFIGS 2: ==> " + keys->debugDescription());
+
+    const bool usingLocalKey = config.configValue("is_using_local_key").boolValue();
+    isUsingLocalKeyPublisher.accept(usingLocalKey);
+    oxulog::line(std::string("RC API CONFIGS 3: ==> ") + (usingLocalKey ? "true" : "false"));
+
+    const std::string speechModel = config.configValue("text2speech_model").stringValue();
+    text2speechModelPublisher.accept(speechModel);
+    oxulog::line("RC API CONFIGS 4: ==> " + speechModel);
+
+    auto conversations = decodeListKey<ConversationModel>(config, "conversations");
+    if (!conversations) return;
+    conversationPublisher.accept(*conversations);
+    oxulog::line("RC CONFIGS 2: ==> " + modeltext::list(*conversations));
+
+    auto limits = decodeKey<LimitConfigModel>(config, "limit_config");
+    if (!limits) return;
+    limitConfigPublisher.accept(*limits);
+    oxulog::line("RC CONFIGS 3: ==> " + limits->debugDescription());
+
+    auto suggested = decodeListKey<TutorModel>(config, "suggested_tutor");
+    if (!suggested) return;
+    mergeSuggestedTutors(*suggested);
+    oxulog::line("RC CONFIGS 4: ==> " + modeltext::list(userDefault.tutorList()));
+
+    const std::string basePrompt = config.configValue("task_base_prompt").stringValue();
+    taskBasePromptPublisher.accept(basePrompt);
+    oxulog::line("RC CONFIGS 5: ==> " + basePrompt);
+
+    const std::string firstMessage = config.configValue("task_first_message").stringValue();
+    taskFirstMessagePublisher.accept(firstMessage);
+    oxulog::line("RC CONFIGS 6: ==> " + firstMessage);
+
+    auto models = decodeKey<ModelConfigModel>(config, "model_configs");
+    if (!models) return;
+    modelConfigPublisher.accept(*models);
+    oxulog::line("RC CONFIGS 7: ==> " + models->debugDescription());
+    currentModelVersion = models->versions.empty() ? std::nullopt : std::optional(models->versions.front());
+
+    auto tutorPrompt = decodeKey<CreateTutorPromptModel>(config, "create_tutor_prompt");
+    if (!tutorPrompt) return;
+    createTutorPromptPublisher.accept(*tutorPrompt);
+    oxulog::line("RC CONFIGS 9: ==> " + tutorPrompt->debugDescription());
+
+    const double maximumImageSize = config.configValue("maximum_input_image_size").numberValue();
+    maximumInputImageSizePublisher.accept(maximumImageSize);
+    oxulog::line("RC CONFIGS 10: ==> " + QString::number(maximumImageSize).toStdString());
+
+    auto rating = decodeKey<RatingPopupRCModel>(config, "rating_configs");
+    if (!rating) return;
+    ratingPublisher.accept(*rating);
+    oxulog::line("RC CONFIG 11: " + rating->debugDescription());
+
+    auto ads = decodeKey<AdsConfigModel>(config, "ads_config");
+    if (!ads) return;
+    adsConfigPublisher.accept(*ads);
+    oxulog::line("RC MONETIZATION 1: " + ads->debugDescription());
+
+    const std::string onboarding = config.configValue("onboarding").stringValue();
+    obConfigPublisher.accept(onboarding);
+    oxulog::line("RC MONETIZATION 4: ==> " + onboarding);
+
+    auto flux = decodeKey<FluxConfigModel>(config, "flux_configs");
+    if (!flux) return;
+    fluxConfigPublisher.accept(*flux);
+    oxulog::line("RC Flux 1: " + flux->debugDescription());
+
+    auto magic = decodeKey<FluxMagicPromptModel>(config, "magic_prompt");
+    if (!magic) return;
+    fluxMagicPromptPublisher.accept(*magic);
+    oxulog::line("RC Flux 2: " + magic->debugDescription());
+
+    didGetConfigPublisher.accept(true);
+    remoteConfigLoaded = true;
+    oxulog::line("RC DONE GET ALL VALUE!!!");
+}
+
+void RemoteConfigManagerImpl::mergeSuggestedTutors(const std::vector<TutorModel>& suggested) {
+    std::vector<TutorModel> list = userDefault.tutorList();
+    for (const TutorModel& tutor : suggested) {
+        auto stored = std::find_if(list.begin(), list.end(), [&](const TutorModel& t) { return t.id == tutor.id; });
+        if (stored != list.end()) {
+            *stored = tutor;
+        } else {
+            list.push_back(tutor);
+        }
+    }
+    std::vector<TutorModel> result;
+    for (const TutorModel& tutor : list) {
+        const bool delivered =
+            std::any_of(suggested.begin(), suggested.end(), [&](const TutorModel& s) { return s.id == tutor.id; });
+        if (delivered || !tutor.isSystem) result.push_back(tutor);
+    }
+    userDefault.setTutorList(result);
+    allTutorListPublisher.accept(result);
+}

@@ -1,0 +1,234 @@
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+
+#include "ConfigServer.h"
+#include "EventLoop.h"
+#include "Foundation/Log.h"
+#include "RemoteConfig/RemoteConfig.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// The shipped default document, as an editable map of entries.
+Json shippedEntries() {
+    QFile file(QStringLiteral(":/remote_config_defaults.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    return Json::parse(bytes.begin(), bytes.end())["entries"];
+}
+
+QString writeDocument(const Json& entries, const char* name = "defaults.json") {
+    const QString path = QDir(TestEnvironment::home()).filePath(QString::fromLatin1(name));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray::fromStdString(Json{{"version", 0}, {"entries", entries}}.dump()));
+    return path;
+}
+
+TutorModel tutor(const std::string& id, bool isSystem, const std::string& name = "n") {
+    TutorModel t;
+    t.id = id;
+    t.name = name;
+    t.isSystem = isSystem;
+    return t;
+}
+
+std::vector<std::string> ids(const std::vector<TutorModel>& tutors) {
+    std::vector<std::string> out;
+    for (const auto& t : tutors) out.push_back(t.id);
+    return out;
+}
+
+// One client and manager over a document, with the console captured.
+struct Harness {
+    std::vector<std::string> lines;
+    oxulog::Sink previousSink;
+    std::unique_ptr<RemoteConfig> client;
+    std::unique_ptr<RemoteConfigManagerImpl> manager;
+
+    explicit Harness(const QString& defaultsPath, const std::string& url = "") {
+        currentModelVersion.reset();
+        remoteConfigLoaded = false;
+        previousSink = oxulog::setSink([this](std::string_view l) { lines.emplace_back(l); });
+        RemoteConfig::Options options;
+        options.url = QString::fromStdString(url);
+        options.cacheDirectory = QDir(TestEnvironment::home()).filePath(QStringLiteral("cache/remote-config"));
+        options.defaultsPath = defaultsPath;
+        options.requestTimeoutMs = 2000;
+        client = std::make_unique<RemoteConfig>(options);
+        manager = std::make_unique<RemoteConfigManagerImpl>(UserDefaultService::shared(), *client);
+    }
+    ~Harness() {
+        manager.reset();
+        client.reset();
+        oxulog::setSink(previousSink);
+    }
+    bool waitForLine(const std::string& prefix, int count = 1) {
+        return waitUntil([&] {
+            int seen = 0;
+            for (const auto& l : lines) seen += l.rfind(prefix, 0) == 0;
+            return seen >= count;
+        });
+    }
+    bool printed(const std::string& prefix) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+};
+}  // namespace
+
+TEST(RemoteConfigManager, TheShippedDefaultsDecodeAndPublishEveryKey) {
+    Harness h(QStringLiteral(":/remote_config_defaults.json"));
+    ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+    const char* order[] = {"RC FETCH", "RC API CONFIGS 1: ==> ", "RC API CONFIGS 2: ==> ", "RC API CONFIGS 3: ==> false",
+                           "RC API CONFIGS 4: ==> ", "RC CONFIGS 2: ==> ", "RC CONFIGS 3: ==> ", "RC CONFIGS 4: ==> ",
+                           "RC CONFIGS 5: ==> ", "RC CONFIGS 6: ==> ", "RC CONFIGS 7: ==> ", "RC CONFIGS 9: ==> ",
+                           "RC CONFIGS 10: ==> 1024", "RC CONFIG 11: ", "RC MONETIZATION 1: ", "RC MONETIZATION 4: ==> onboarding_v1",
+                           "RC Flux 1: ", "RC Flux 2: ", "RC DONE GET ALL VALUE!!!"};
+    ASSERT_EQ(h.lines.size(), std::size(order));
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(order[i]);
+        EXPECT_EQ(h.lines[i].rfind(order[i], 0), 0u);
+    }
+    EXPECT_EQ(h.lines[2], "RC API CONFIGS 2: ==> APIKeyModel(openai: <empty>, replicate: <empty>)");
+    const auto& m = *h.manager;
+    EXPECT_EQ(m.apiEndpoint().chat, "http://127.0.0.1:8765/chat");
+    EXPECT_EQ(m.modelConfigPublisher.value().versions.size(), 2u);
+    ASSERT_TRUE(currentModelVersion.has_value());
+    EXPECT_EQ(currentModelVersion->id, "oxu-swift");
+    EXPECT_EQ(ids(UserDefaultService::shared().tutorList()), ids(m.allTutorListPublisher.value()));
+    EXPECT_EQ(m.allTutorListPublisher.value().size(), 2u);
+    EXPECT_EQ(m.maximumInputImageSizePublisher.value(), 1024.0);
+    EXPECT_TRUE(m.didGetConfigPublisher.value());
+    EXPECT_TRUE(remoteConfigLoaded);
+}
+
+TEST(RemoteConfigManager, TheFirstKeyThatFailsStopsTheKeysAfterIt) {
+    struct Case { const char* key; const char* value; const char* lastLine; std::function<void(const RemoteConfigManagerImpl&)> check; };
+    const Case cases[] = {
+        {"api_endpoint", "", "RC FETCH", [](const auto& m) { EXPECT_EQ(m.apiEndpoint().chat, ""); }},
+        {"limit_config", R"({"tutor_name":1})", "RC CONFIGS 2: ==> ",
+         [](const auto& m) {
+             EXPECT_EQ(m.conversationPublisher.value().size(), 3u);
+             EXPECT_EQ(m.limitConfigPublisher.value().chat, 0);
+             EXPECT_TRUE(m.allTutorListPublisher.value().empty());
+             EXPECT_TRUE(UserDefaultService::shared().tutorList().empty());
+             EXPECT_FALSE(currentModelVersion.has_value());
+         }},
+        {"create_tutor_prompt", "[]", "RC CONFIGS 7: ==> ",
+         [](const auto& m) {
+             EXPECT_EQ(m.allTutorListPublisher.value().size(), 2u);
+             EXPECT_TRUE(currentModelVersion.has_value());
+             EXPECT_EQ(m.createTutorPrompt().user, "");
+         }},
+        {"magic_prompt", R"({"prompt":5})", "RC Flux 1: ",
+         [](const auto& m) { EXPECT_EQ(m.fluxConfig().input.output_format, "webp"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Json entries = shippedEntries();
+        entries[c.key] = c.value;
+        Harness h(writeDocument(entries));
+        ASSERT_TRUE(h.waitForLine("Error: "));
+        ASSERT_GE(h.lines.size(), 2u);
+        EXPECT_EQ(h.lines.back().rfind("Error: ", 0), 0u);
+        EXPECT_EQ(h.lines[h.lines.size() - 2].rfind(c.lastLine, 0), 0u);
+        EXPECT_FALSE(h.manager->didGetConfigPublisher.value());
+        EXPECT_FALSE(remoteConfigLoaded);
+        c.check(*h.manager);
+        UserDefaultService::shared().setTutorList({});
+    }
+}
+
+TEST(RemoteConfigManager, MissingPlainKeysReadAsEmptyAndProcessingGoesOn) {
+    Json entries = shippedEntries();
+    for (const char* key : {"is_using_local_key", "text2speech_model", "maximum_input_image_size", "onboarding"}) entries.erase(key);
+    entries["model_configs"] = R"({"name":"none","versions":[]})";
+    Harness h(writeDocument(entries));
+    ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+    EXPECT_FALSE(h.manager->isUsingLocalKey());
+    EXPECT_EQ(h.manager->maximumInputImageSizePublisher.value(), 0.0);
+    EXPECT_EQ(h.manager->modelConfigPublisher.value().name, "none");
+    EXPECT_FALSE(currentModelVersion.has_value());
+    EXPECT_TRUE(h.printed("RC CONFIGS 10: ==> 0"));
+}
+
+TEST(RemoteConfigManager, SuggestedTutorsMergeIntoTheStoredList) {
+    struct Case { const char* name; std::vector<TutorModel> stored, delivered; std::vector<std::string> expected; };
+    const Case cases[] = {
+        {"replace in place, append, drop withdrawn", {tutor("A", true), tutor("U", false), tutor("B", true)},
+         {tutor("B", true, "B2"), tutor("C", true)}, {"U", "B", "C"}},
+        {"unchanged list", {tutor("A", true), tutor("U", false)}, {tutor("A", true)}, {"A", "U"}},
+        {"nothing stored", {}, {tutor("A", true), tutor("B", true)}, {"A", "B"}},
+        {"nothing delivered keeps user tutors", {tutor("A", true), tutor("U", false)}, {}, {"U"}},
+    };
+    Harness h(writeDocument(Json::object()));
+    auto& store = UserDefaultService::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.setTutorList(c.stored);
+        int published = 0;
+        auto sub = h.manager->allTutorListPublisher.asObservable().skip(1).subscribe([&](const auto&) { ++published; });
+        h.manager->mergeSuggestedTutors(c.delivered);
+        sub.dispose();
+        EXPECT_EQ(ids(store.tutorList()), c.expected);
+        EXPECT_EQ(ids(h.manager->allTutorListPublisher.value()), c.expected);
+        EXPECT_EQ(published, 1);
+    }
+    store.setTutorList({tutor("A", true), tutor("U", false), tutor("B", true)});
+    h.manager->mergeSuggestedTutors({tutor("B", true, "B2")});
+    EXPECT_EQ(store.tutorList().at(1).name, "B2");
+}
+
+TEST(RemoteConfigManager, AnOfflineLaunchUsesTheLastConfigurationOrTheShippedOne) {
+    const std::string unreachable = "http://127.0.0.1:9/config";
+    {
+        Harness h(QStringLiteral(":/remote_config_defaults.json"), unreachable);
+        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        EXPECT_EQ(h.lines.front().rfind("RC FETCH ERROR: ", 0), 0u);
+        EXPECT_EQ(currentModelVersion->id, "oxu-swift");
+    }
+    {
+        ConfigServer server;
+        Json entries = shippedEntries();
+        entries["onboarding"] = "onboarding_v2";
+        server.setBody(Json{{"version", 4}, {"entries", entries}}.dump(), 200, 4);
+        Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
+        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v2");
+    }
+    Harness h(QStringLiteral(":/remote_config_defaults.json"), unreachable);
+    ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+    EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v2");
+}
+
+TEST(RemoteConfigManager, RealTimeUpdatesOnlyAfterTheFirstLaunch) {
+    ConfigServer server;
+    Json entries = shippedEntries();
+    server.setBody(Json{{"version", 1}, {"entries", entries}}.dump(), 200, 1);
+    for (bool firstLaunch : {true, false}) {
+        SCOPED_TRACE(firstLaunch);
+        UserDefaultService::shared().setIsFirstLaunch(firstLaunch);
+        const int watchesBefore = server.watchCount();
+        Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
+        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        if (firstLaunch) {
+            EXPECT_EQ(server.watchCount(), watchesBefore);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return server.watchCount() > watchesBefore; }));
+        currentModelVersion = h.manager->modelConfigPublisher.value().versions.at(1);  // the user's pick
+        Json changed = entries;
+        changed["onboarding"] = "onboarding_v3";
+        server.setBody(Json{{"version", 2}, {"entries", changed}}.dump(), 200, 2);
+        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!", 2));
+        EXPECT_TRUE(h.printed("RC REALTIME"));
+        EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v3");
+        EXPECT_EQ(currentModelVersion->id, "oxu-swift");
+    }
+}
