@@ -102,6 +102,9 @@ bool DevBackend::start(int port) {
         stopping = false;
     }
     thread = std::thread([this] { server->listen_after_bind(); });
+    // stop() only ends a loop that is already running: wait for it, so a quick start/stop pair
+    // cannot leave the loop running with nobody to end it.
+    for (int i = 0; i < 5000 && !server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
