@@ -166,6 +166,19 @@ DevBackend::Json DevBackend::configDocument() const {
                                       {"flux", url("/flux")},
                                       {"text2speech", url("/tts")}}
                                      .dump();
+        // The stand-in speech and image routes want a non-empty bearer; empty configured keys
+        // get a placeholder that is no secret, so the whole road works locally.
+        Json keys = Json::object();
+        try {
+            if (served.contains("api_keys")) keys = Json::parse(served["api_keys"].get<std::string>());
+        } catch (const std::exception&) {
+            keys = Json::object();
+        }
+        if (!keys.is_object()) keys = Json::object();
+        for (const char* name : {"openai", "replicate"}) {
+            if (!keys.contains(name) || !keys[name].is_string() || keys[name].get<std::string>().empty()) keys[name] = "local-stand-in";
+        }
+        served["api_keys"] = keys.dump();
     }
     return Json{{"version", version}, {"entries", served}};
 }

@@ -8,6 +8,9 @@
 #include "Foundation/Log.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QCameraDevice>
+#include <QMediaDevices>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -119,4 +122,39 @@ TEST(ImagePicker, WithoutAScreenOrACameraNothingHangs) {
         orphan.present(ImagePicker::SourceType::photoLibrary);
         EXPECT_TRUE(delegate.results.empty());  // no presenting screen: nothing is shown
     }
+}
+
+TEST(ImagePicker, TheLibraryHandsOverTheChosenPhotoOrNone) {
+    QWidget screen;
+    RecordingDelegate delegate;
+    ImagePicker picker(&screen, &delegate);
+    const QString path = QDir(TestEnvironment::home()).filePath("pick.png");
+    QImage(64, 48, QImage::Format_RGB32).save(path);
+
+    picker.present(ImagePicker::SourceType::photoLibrary);
+    auto* dialog = screen.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_EQ(delegate.results.size(), 1u);
+    ASSERT_TRUE(delegate.results[0].has_value());
+    EXPECT_EQ(delegate.results[0]->size(), QSize(64, 48));
+
+    delegate.results.clear();
+    picker.present(ImagePicker::SourceType::photoLibrary);
+    dialog = screen.findChildren<QFileDialog*>().back();
+    dialog->reject();
+    ASSERT_EQ(delegate.results.size(), 1u);
+    EXPECT_FALSE(delegate.results[0].has_value());
+}
+
+TEST(ImagePicker, WithoutACameraTheUserIsTold) {
+    if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this machine has a camera";
+    QWidget screen;
+    RecordingDelegate delegate;
+    ImagePicker picker(&screen, &delegate);
+    picker.present(ImagePicker::SourceType::camera);
+    EXPECT_EQ(picker.lastMessage, QString::fromLatin1("No camera available"));
+    ASSERT_EQ(delegate.results.size(), 1u);
+    EXPECT_FALSE(delegate.results[0].has_value());
 }
