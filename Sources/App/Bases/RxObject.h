@@ -1,16 +1,14 @@
 #pragma once
 
-#include "Reactive/Disposable.h"
+#include "Reactive/Rx.h"
 
-#include <memory>
-
-// An object whose subscriptions end with it.
+// A plain object that owns a dispose bag: its subscriptions end when it goes away.
 class RxObject {
 public:
-    RxObject() : disposeBag(std::make_unique<rx::DisposeBag>()) {}
-    virtual ~RxObject() = default;
+    RxObject() = default;
     RxObject(const RxObject&) = delete;
     RxObject& operator=(const RxObject&) = delete;
+    virtual ~RxObject() = default;
 
-    std::unique_ptr<rx::DisposeBag> disposeBag;
+    rx::DisposeBag disposeBag;
 };
