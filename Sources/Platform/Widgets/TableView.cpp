@@ -163,7 +163,8 @@ void TableView::recycle(int item, QWidget* widget) {
 double TableView::topEdge() const { return verticalScrollBar()->value() - insetTop; }
 
 void TableView::layoutVisibleRows() {
-    if (layingOut || !dataSource) return;
+    // Cells are built for a shown table only: before that the viewport has no final size yet.
+    if (layingOut || !dataSource || !isVisible()) return;
     layingOut = true;
     const int width = viewport()->width();
     if (width != measuredWidth) {
@@ -350,6 +351,12 @@ QMenu* TableView::showContextMenu(const IndexPath& path, QPoint globalPosition) 
 
 void TableView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+    layoutVisibleRows();
+}
+
+void TableView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
     updateScrollRange();
     layoutVisibleRows();
 }

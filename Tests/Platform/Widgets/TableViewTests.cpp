@@ -114,8 +114,8 @@ TEST(TableView, BuildsOnlyTheVisibleCellsAndReusesThemWhileScrolling) {
     const int visible = f.table.visibleCellCount();
     EXPECT_GT(visible, 3);
     EXPECT_LT(visible, 30);
-    // The first layout measures rows estimated at another height, so a few more may be built.
-    EXPECT_LE(f.table.builtCellCount(), visible + 6);
+    // The first layout measures rows estimated at another height, so one or two more may be built.
+    EXPECT_LE(f.table.builtCellCount(), visible + 2);
 
     for (int step = 0; step < 40; ++step) f.table.setContentOffset(f.table.contentOffset() + 150);
     f.table.scrollToRow({0, 999}, ui::ScrollPosition::bottom, false);
