@@ -193,8 +193,10 @@ TEST(InputChatView, OutputToggleSelectsAHalfAndPlacesBoth) {
         c.button->click();
         time.advance(0.5);
         b.relayout();
-        EXPECT_EQ(bar.textButton->isSelectedState(), c.textSelected);
-        EXPECT_EQ(bar.imageButton->isSelectedState(), !c.textSelected);
+        QTest::qWait(400);  // the halves animate to their new widths
+        ui::layoutIfNeeded(&bar);
+        EXPECT_EQ(bar.textButton->nameLabel->isVisibleTo(bar.textButton), c.textSelected);
+        EXPECT_EQ(bar.imageButton->nameLabel->isVisibleTo(bar.imageButton), !c.textSelected);
         EXPECT_EQ(text, c.texts);
         EXPECT_EQ(image, c.images);
         EXPECT_NEAR(bar.textButton->x() - (bar.outputLabel->geometry().right() + 1), c.gapLabel, 1);
