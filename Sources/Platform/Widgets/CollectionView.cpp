@@ -81,6 +81,7 @@ void CollectionView::reloadData() {
     visible.clear();
     items.clear();
     sectionStart.clear();
+    const IndexPath keep = selected;
     sectionCounts.clear();
     const int sections = dataSource ? dataSource->numberOfSections(*this) : 0;
     for (int s = 0; s < sections; ++s) {
@@ -89,6 +90,7 @@ void CollectionView::reloadData() {
         sectionCounts.push_back(count);
         for (int i = 0; i < count; ++i) items.push_back({{s, i}, {}});
     }
+    if (itemIndex(keep) < 0) selected = {-1, -1};
     computeFrames();
     layoutVisibleItems();
 }
@@ -212,6 +214,7 @@ void CollectionView::layoutVisibleItems() {
         QWidget* cell = dataSource->cellForItem(*this, items[i].path);
         if (!cell) cell = new QWidget(viewport());
         cell->setParent(viewport());
+        if (auto* item = qobject_cast<CollectionViewCell*>(cell)) item->setSelected(items[i].path == selected);
         shown.emplace(i, cell);
     }
     for (auto& [index, widget] : shown) {
@@ -222,6 +225,14 @@ void CollectionView::layoutVisibleItems() {
     visible = std::move(shown);
     layingOut = false;
 }
+
+void CollectionView::selectItem(const IndexPath& path) {
+    selected = itemIndex(path) >= 0 ? path : IndexPath{-1, -1};
+    for (auto& [index, widget] : visible)
+        if (auto* cell = qobject_cast<CollectionViewCell*>(widget)) cell->setSelected(items[index].path == selected);
+}
+
+void CollectionView::deselectItem() { selectItem({-1, -1}); }
 
 CollectionViewCell* CollectionView::cellForItem(const IndexPath& path) const {
     auto found = visible.find(itemIndex(path));
@@ -352,7 +363,11 @@ void CollectionView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (wasDragging) return settle();
     const IndexPath path = indexPathAt(point);
-    if (path.section >= 0 && path == indexPathAt(pressPoint) && dataSource) dataSource->didSelectItem(*this, path);
+    if (path.section < 0 || !(path == indexPathAt(pressPoint)) || !dataSource) return;
+    const IndexPath previous = selected;
+    selectItem(path);
+    if (previous.section >= 0 && !(previous == path)) dataSource->didDeselectItem(*this, previous);
+    dataSource->didSelectItem(*this, path);
 }
 
 void CollectionView::longPressed() {

@@ -41,6 +41,7 @@ public:
     // The size of an item; an empty size uses the layout's itemSize.
     virtual QSizeF sizeForItem(CollectionView&, const IndexPath&) { return {}; }
     virtual void didSelectItem(CollectionView&, const IndexPath&) {}
+    virtual void didDeselectItem(CollectionView&, const IndexPath&) {}
     virtual std::vector<ContextMenuAction> contextMenuActions(CollectionView&, const IndexPath&) { return {}; }
     virtual bool canMoveItem(CollectionView&, const IndexPath&) { return false; }
     virtual void moveItem(CollectionView&, const IndexPath& /*from*/, const IndexPath& /*to*/) {}
@@ -85,6 +86,11 @@ public:
     QSizeF contentSize() const { return content; }
     // The page shown (paging: viewport-sized pages along the scroll direction).
     int currentPage() const;
+
+    // One item at most is selected; selecting another deselects it. Cells show it (setSelected).
+    void selectItem(const IndexPath& indexPath);
+    void deselectItem();
+    IndexPath selectedItem() const { return selected; }
 
     CollectionViewCell* cellForItem(const IndexPath& indexPath) const;
     std::vector<IndexPath> indexPathsForVisibleItems() const;
@@ -131,6 +137,7 @@ private:
     std::unordered_map<int, QWidget*> visible;
     bool paging = false;
     bool layingOut = false;
+    IndexPath selected{-1, -1};
     QVariantAnimation* scrollAnimation = nullptr;
     QTimer* settleTimer = nullptr;
 

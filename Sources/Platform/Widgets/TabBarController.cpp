@@ -2,7 +2,6 @@
 
 #include "Button.h"
 #include "IconRegistry.h"
-#include "Label.h"
 
 namespace ui {
 
@@ -14,6 +13,8 @@ void TabBar::setItems(const std::vector<TabBarItem>& items) {
     tabItems = items;
     for (int i = 0; i < int(items.size()); ++i) {
         auto* button = new Button(this);
+        button->setImageAboveTitle(true);
+        button->setImageTitleSpacing(3);
         button->show();
         connect(button, &Button::clicked, this, [this, i] { Q_EMIT itemTapped(i); });
         buttons.push_back(button);
@@ -66,12 +67,6 @@ void TabBar::layoutSubviews() {
     for (int i = 0; i < int(buttons.size()); ++i) {
         Button* button = buttons[i];
         button->setGeometry(QRectF(i * w, 0, w, barHeight).toRect());
-        // Icon over title: place the title under the image by hand.
-        Label* title = button->titleLabel();
-        const QSize t = title->sizeHint();
-        title->setGeometry(QRectF((w - t.width()) / 2, 34, t.width(), t.height()).toRect());
-        button->setContentInsets(QMargins(0, 6, 0, barHeight - 6 - 26));
-        title->raise();
     }
 }
 

@@ -427,6 +427,7 @@ void TableView::beginReorder(const IndexPath& path, QPoint point) {
     reorderFrom = path;
     reorderTo = path;
     floatingCell = cellForRow(path);
+    if (dataSource) dataSource->willBeginReordering(*this, path, cellForRow(path));
     if (floatingCell) {
         grabOffset = point.y() - floatingCell->y();
         floatingCell->raise();

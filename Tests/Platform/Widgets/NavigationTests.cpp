@@ -176,6 +176,9 @@ TEST(ShareSheet, CopiesAndSavesTextAndPictures) {
 namespace {
 struct Tiles : ui::CollectionViewDataSource {
     int count = 0;
+    std::vector<std::pair<char, int>> events;  // 's'elect / 'd'eselect, item
+    void didSelectItem(ui::CollectionView&, const ui::IndexPath& p) override { events.push_back({'s', p.row}); }
+    void didDeselectItem(ui::CollectionView&, const ui::IndexPath& p) override { events.push_back({'d', p.row}); }
     int numberOfItems(ui::CollectionView&, int) override { return count; }
     ui::CollectionViewCell* cellForItem(ui::CollectionView& view, const ui::IndexPath&) override {
         return view.dequeueCell<ui::CollectionViewCell>();
@@ -232,4 +235,25 @@ TEST(CollectionView, PagingSnapsToWholePages) {
     ASSERT_TRUE(waitUntil([&] { return endedOn >= 0; }));
     EXPECT_EQ(endedOn, 1);
     EXPECT_EQ(view.contentOffset().x(), 300);
+}
+
+TEST(CollectionView, OneItemIsSelectedAtATime) {
+    Tiles tiles;
+    tiles.count = 6;
+    ui::CollectionView view;
+    view.resize(250, 250);
+    view.registerCell<ui::CollectionViewCell>();
+    view.setFlowLayout({ui::ScrollDirection::vertical, QSizeF(50, 50), 10, 10, QMarginsF(10, 10, 10, 10)});
+    view.setDataSource(&tiles);
+    view.show();
+    view.selectItem({0, 0});  // by the owner: no callback
+    EXPECT_TRUE(view.cellForItem({0, 0})->isSelected());
+    const QPoint second = view.frameForItem({0, 2}).center().toPoint();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(tiles.events, (std::vector<std::pair<char, int>>{{'d', 0}, {'s', 2}}));
+    EXPECT_FALSE(view.cellForItem({0, 0})->isSelected());
+    EXPECT_TRUE(view.cellForItem({0, 2})->isSelected());
+    tiles.count = 1;  // the selected item goes away
+    view.reloadData();
+    EXPECT_EQ(view.selectedItem(), (ui::IndexPath{-1, -1}));
 }
