@@ -10,6 +10,8 @@
 namespace ui::cassowary {
 
 // Priorities, as in the layout: 1000 is required; anything lower is preferred, stronger first.
+// Priorities are compared exactly (lexicographically), never blended: any violation of a 999
+// constraint costs more than any violation of all 998 ones together.
 namespace strength {
 constexpr double required = 1000.0;
 constexpr double high = 750.0;
@@ -21,8 +23,7 @@ public:
     explicit Variable(std::string name = {});
     double value() const;
     const std::string& name() const;
-    bool operator==(const Variable& other) const { return data == other.data; }
-    bool operator<(const Variable& other) const { return data < other.data; }
+    // No comparison operators: "a == b" on variables builds a constraint. Compare id().
 
     struct Data;  // the solver writes value here
     Data* id() const { return data.get(); }
@@ -101,6 +102,10 @@ public:
     SolverError addConstraint(const Constraint& constraint);
     SolverError removeConstraint(const Constraint& constraint);
     bool hasConstraint(const Constraint& constraint) const;
+
+    // Moves a constraint's expression constant in place (every handle of it sees the new
+    // constant). A required change that cannot hold is refused and undone.
+    SolverError changeConstant(const Constraint& constraint, double constant);
 
     // Edit variables: suggest values repeatedly without re-solving from scratch (a changed
     // constant is a remove + add, or an edit variable).
