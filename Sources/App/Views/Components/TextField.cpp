@@ -1,0 +1,3 @@
+#include "TextField.h"
+
+TextField::TextField(QWidget* parent) : ui::TextField(parent) { setInsets(padding); }

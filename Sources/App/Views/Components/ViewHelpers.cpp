@@ -1,0 +1,155 @@
+#include "ViewHelpers.h"
+
+#include "AppColor.h"
+#include "AppFont.h"
+#include "Dispatch/Schedulers.h"
+#include "Foundation/Log.h"
+#include "Foundation/Uuid.h"
+#include "Widgets/Graphemes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextBoundaryFinder>
+
+void scrollToLastRow(ui::TableView* table) {
+    QPointer<ui::TableView> guard(table);
+    dispatchMain([guard] {
+        if (!guard) return;
+        const int sections = guard->numberOfSections();
+        if (sections == 0 || guard->numberOfRows(sections - 1) == 0) return;
+        guard->scrollToRow({sections - 1, guard->numberOfRows(sections - 1) - 1}, ui::ScrollPosition::top, true);
+    });
+}
+
+void scrollToBottom(ui::TableView* table, bool animated) {
+    QPointer<ui::TableView> guard(table);
+    dispatchMain([guard, animated] {
+        if (!guard) return;
+        const int sections = guard->numberOfSections();
+        if (sections == 0) return;
+        const int section = sections - 1;
+        const int row = guard->numberOfRows(section) - 1;
+        if (row < 0) return;
+        if (section >= guard->numberOfSections() || row >= guard->numberOfRows(section)) return;
+        guard->scrollToRow({section, row}, ui::ScrollPosition::bottom, animated);
+    });
+}
+
+void typeText(ui::Label* label, const QString& text, double characterDelay, double startDelay) {
+    QPointer<ui::Label> guard(label);
+    dispatchMainAfter(startDelay, [guard, text, characterDelay] {
+        if (!guard) return;
+        guard->setAlignment(Qt::AlignLeft | (guard->alignment() & Qt::AlignVertical_Mask));
+        double pause = 0;
+        double step = 0;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        int start = 0;
+        for (int end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+            const QString character = text.mid(start, end - start);
+            start = end;
+            dispatchMainAfter(pause + step * characterDelay, [guard, character] {
+                if (!guard) return;
+                ui::AttributedString typed = guard->attributedText();
+                ui::TextAttributes attributes;
+                attributes.font = appFont(32, FontWeight::bold);
+                attributes.color = AppColor::titleText;
+                typed.append(character, attributes);
+                ui::TextAttributes kerning;
+                kerning.kerning = 1.0;
+                typed.addAttributes(0, typed.length() - int(character.size()), kerning);
+                guard->setAttributedText(typed);
+            });
+            step += 0.3;
+            if (character == QLatin1String(",") || character == QLatin1String(".")) pause += 0.1;
+        }
+    });
+}
+
+namespace {
+ImageCacheQuery& cacheQuery() {
+    static ImageCacheQuery query;
+    return query;
+}
+}  // namespace
+
+void installImageCacheQuery(ImageCacheQuery query) { cacheQuery() = std::move(query); }
+
+void lookUpCachedImage(const QString& key, std::function<void(const ImageCacheLookup&)> done) {
+    if (!cacheQuery()) return done(ImageCacheLookup{});
+    cacheQuery()(key, std::move(done));
+}
+
+void showCachedOrDownloadedImage(const ImageCacheLookup& lookup, ui::ImageView* imageView, const QString& key,
+                                 const QUrl& url) {
+    if (!imageView) return;
+    if (lookup.error) {
+        oxulog::line("Cache error: " + lookup.error->message);
+        return;
+    }
+    if (lookup.image) {
+        imageView->setImage(*lookup.image);
+        oxulog::line("Loaded from cache: " + key.toStdString());
+        return;
+    }
+    imageView->setImageURL(url, [url](const Result<QImage>& result) {
+        if (!result.ok()) oxulog::line("Error loading image: " + result.error().message);
+        else oxulog::line("Loaded from URL: " + url.toString(QUrl::FullyEncoded).toStdString());
+    });
+}
+
+QString picturesFolder() {
+    const QString home = qEnvironmentVariable("OXU_HOME");
+    QString folder = home.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                    : QDir(home).filePath(QStringLiteral("Pictures"));
+    if (folder.isEmpty()) folder = QDir::home().filePath(QStringLiteral("Pictures"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void writePictureToPhotos(const QImage& image, SaveCompletion done) {
+    if (image.isNull()) {
+        if (done) done(Error{"Photos", 1, "There is no picture to save."});
+        return;
+    }
+    // The name is ours alone: a time stamp and a random tail, never anything from an address.
+    const QString name = QStringLiteral("OXU-%1-%2.png")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                                  QString::fromStdString(uuid::lower()).left(8));
+    const QString path = QDir(picturesFolder()).filePath(name);
+    Schedulers::background()->schedule([image, path, done] {
+        const bool ok = image.save(path, "PNG");
+        dispatchMain([ok, path, done] {
+            if (!done) return;
+            if (ok) done(path);
+            else done(Error{"Photos", 2, "The picture could not be saved."});
+        });
+    });
+}
+
+void saveImageToPhotos(const std::optional<QString>& urlText, ui::ImageView* imageView, QPointer<QObject> owner,
+                       SaveCompletion didFinishSaving) {
+    if (!imageView) return;
+    if (urlText) {
+        const QUrl url(*urlText, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty()) return;
+        QPointer<ui::ImageView> view(imageView);
+        view->setImageURL(url, [view, owner, didFinishSaving](const Result<QImage>& result) {
+            if (!result.ok()) oxulog::line(result.error().message);
+            else oxulog::line("Loaded image for saving");
+            if (view) saveImageToPhotos(std::nullopt, view, owner, didFinishSaving);
+        });
+        return;
+    }
+    if (!owner || !imageView->hasImage() || imageView->image().isNull()) return;
+    writePictureToPhotos(imageView->image(), [owner, didFinishSaving](const Result<QString>& result) {
+        if (owner && didFinishSaving) didFinishSaving(result);
+    });
+}
+
+bool canOpenURLString(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}

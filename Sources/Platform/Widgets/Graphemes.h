@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// User-perceived characters (grapheme clusters): an emoji with its modifiers, or a letter with
+// its combining marks, counts as one.
+namespace ui::graphemes {
+
+int count(const QString& text);
+// The first n characters, or the whole text when it is shorter; n below 0 counts as 0.
+QString prefix(const QString& text, int n);
+// The UTF-16 offset of the character boundary at or before position.
+int boundaryAtOrBefore(const QString& text, int position);
+
+}  // namespace ui::graphemes

@@ -1,0 +1,66 @@
+#include "Screen.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QResizeEvent>
+
+namespace ui {
+
+Screen& Screen::shared() {
+    static Screen screen;
+    return screen;
+}
+
+void Screen::setMainWindow(QWidget* value) {
+    window = value;
+    if (window) windowResized(window->width());
+}
+
+double Screen::width() const {
+    if (forcedWidth > 0) return forcedWidth;
+    if (window && window->width() > 0) return window->width();
+    return designWidth;
+}
+
+void Screen::overrideWidth(double value) {
+    forcedWidth = value;
+    windowResized(width());
+}
+
+void Screen::windowResized(double) {
+    const double now = width();
+    if (now == lastWidth) return;
+    lastWidth = now;
+    widthChanges.accept(now);
+}
+
+Window::Window(QWidget* parent) : QWidget(parent) {
+    resize(int(Screen::designWidth), int(Screen::designHeight));
+    setMinimumSize(320, 480);
+    if (!Screen::shared().mainWindow()) Screen::shared().setMainWindow(this);
+}
+
+void Window::setRootView(QWidget* view) {
+    if (root && root != view) root->deleteLater();
+    root = view;
+    if (!root) return;
+    root->setParent(this);
+    root->setGeometry(rect());
+    root->show();
+}
+
+void Window::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (root) root->setGeometry(rect());
+    if (Screen::shared().mainWindow() == this) Screen::shared().windowResized(width());
+}
+
+QStringList fallbackFamilies() { return {QStringLiteral("Roboto"), QStringLiteral("Noto Color Emoji")}; }
+
+void installFontFallback() {
+    QFont font = QApplication::font();
+    font.setFamilies(fallbackFamilies());
+    QApplication::setFont(font);
+}
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+#include "TextField.h"
+
+#include "Graphemes.h"
+
+#include <QPointer>
+
+namespace ui {
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent) {
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    setPalette(pal);
+    // textChanged comes for every change, just before textEdited for the user's own: the text
+    // seen before it is what the user's edit started from, even after a programmatic setText.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+        previous = latest;
+        latest = now;
+    });
+    connect(this, &QLineEdit::textEdited, this, &TextField::userEdited);
+}
+
+void TextField::setPlaceholder(const QString& text, const QColor& color) {
+    setPlaceholderText(text);
+    setPlaceholderColor(color);
+}
+
+void TextField::setPlaceholderColor(const QColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::PlaceholderText, color);
+    setPalette(pal);
+}
+
+void TextField::setTextColor(const QColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, color);
+    setPalette(pal);
+}
+
+void TextField::setBackgroundColor(const QColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, color);
+    setPalette(pal);
+}
+
+void TextField::setInsets(const QMargins& insets) { setTextMargins(insets); }
+
+void TextField::userEdited(const QString& now) {
+    if (reverting) return;
+    const QString accepted = previous;
+    const TextEdit edit = diffText(accepted, now);
+    bool allowed = !shouldChange || shouldChange(accepted, edit.range, edit.replacement);
+    if (allowed && maxCharacters > 0 && graphemes::count(now) > maxCharacters && graphemes::count(now) > graphemes::count(accepted))
+        allowed = false;
+    if (!allowed) {
+        reverting = true;
+        setText(accepted);
+        setCursorPosition(std::min<int>(edit.range.location + edit.range.length, int(accepted.size())));
+        reverting = false;
+        return;
+    }
+    Q_EMIT textAccepted(now);
+}
+
+rx::Observable<QString> TextField::textChanges() const {
+    QPointer<const TextField> self(this);
+    return rx::Observable<QString>::create([self](const rx::Observer<QString>& observer) {
+        if (!self) return rx::Disposable::empty();
+        auto c = QObject::connect(self.data(), &TextField::textAccepted, [observer](const QString& t) { observer.onNext(t); });
+        return rx::Disposable::create([c] { QObject::disconnect(c); });
+    });
+}
+
+}  // namespace ui

@@ -1,0 +1,158 @@
+#include "TextView.h"
+
+#include "Graphemes.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <cmath>
+
+namespace ui {
+
+TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackgroundColor(Qt::transparent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    document()->setDocumentMargin(4);
+    connect(this, &QPlainTextEdit::textChanged, this, &TextView::contentChanged);
+}
+
+void TextView::setText(const QString& value) {
+    settingFromCode = true;
+    setPlainText(value);
+    settingFromCode = false;
+    accepted = value;
+    updateHeight();
+}
+
+void TextView::setPlaceholder(const QString& text, const QColor& color) {
+    setPlaceholderText(text);
+    QPalette pal = palette();
+    pal.setColor(QPalette::PlaceholderText, color);
+    setPalette(pal);
+}
+
+void TextView::setTextColor(const QColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, color);
+    setPalette(pal);
+}
+
+void TextView::setBackgroundColor(const QColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, color);
+    setPalette(pal);
+    viewport()->setAutoFillBackground(color.alpha() > 0);
+}
+
+void TextView::setMinimumTextHeight(double height) {
+    minHeight = height;
+    updateHeight();
+}
+
+void TextView::setMaximumTextHeight(double height) {
+    maxHeight = height;
+    updateHeight();
+}
+
+void TextView::setInsets(const QMargins& insets) {
+    setViewportMargins(insets);
+    updateHeight();
+}
+
+void TextView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && shouldChange) {
+        const QTextCursor c = textCursor();
+        const TextRange range{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+        if (!shouldChange(toPlainText(), range, QStringLiteral("\n"))) return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextView::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    Q_EMIT editingEnded();
+}
+
+void TextView::contentChanged() {
+    if (settingFromCode) return;
+    const QString now = toPlainText();
+    if (now == accepted) return;
+    const TextEdit edit = diffText(accepted, now);
+    bool allowed = true;
+    // The return key was already asked about in keyPressEvent.
+    const bool returnKey = edit.replacement == QStringLiteral("\n");
+    if (shouldChange && !returnKey) allowed = shouldChange(accepted, edit.range, edit.replacement);
+    if (allowed && maxCharacters > 0 && graphemes::count(now) > maxCharacters && graphemes::count(now) > graphemes::count(accepted))
+        allowed = false;
+    if (!allowed) {
+        const int cursorAt = std::min<int>(edit.range.location + edit.range.length, int(accepted.size()));
+        settingFromCode = true;
+        setPlainText(accepted);
+        settingFromCode = false;
+        QTextCursor c = textCursor();
+        c.setPosition(cursorAt);
+        setTextCursor(c);
+        return;
+    }
+    accepted = now;
+    updateHeight();
+    Q_EMIT textAccepted(now);
+}
+
+double TextView::fittingHeight() const {
+    const QMargins m = viewportMargins();
+    // Lay out at the viewport's width; the plain-text layout measures in lines, so add them up.
+    double content = 0;
+    const QFontMetricsF fm(font());
+    const double width = std::max(1, viewport()->width()) - 2 * document()->documentMargin();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), font());
+        QTextOption option = document()->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        content += std::max(1, lines) * fm.lineSpacing();
+    }
+    double h = content + 2 * document()->documentMargin() + m.top() + m.bottom();
+    if (h < minHeight) h = minHeight;
+    if (maxHeight > 0 && h > maxHeight) h = maxHeight;
+    return std::ceil(h);
+}
+
+void TextView::updateHeight() {
+    const double h = fittingHeight();
+    const bool overflow = maxHeight > 0 && h >= maxHeight;
+    setVerticalScrollBarPolicy(overflow ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (h == lastHeight) return;
+    lastHeight = h;
+    updateGeometry();
+    Q_EMIT heightChanged(h);
+}
+
+QSize TextView::sizeHint() const { return QSize(200, int(fittingHeight())); }
+QSize TextView::minimumSizeHint() const { return QSize(0, int(fittingHeight())); }
+
+rx::Observable<QString> TextView::textChanges() const {
+    QPointer<const TextView> self(this);
+    return rx::Observable<QString>::create([self](const rx::Observer<QString>& observer) {
+        if (!self) return rx::Disposable::empty();
+        auto c = QObject::connect(self.data(), &TextView::textAccepted, [observer](const QString& t) { observer.onNext(t); });
+        return rx::Disposable::create([c] { QObject::disconnect(c); });
+    });
+}
+
+}  // namespace ui
