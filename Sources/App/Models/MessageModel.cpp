@@ -1,0 +1,8 @@
+#include "MessageModel.h"
+
+#include "Foundation/Uuid.h"
+
+MessageModel::MessageModel() : id(uuid::upper()) {}
+
+MessageModel::MessageModel(std::string id, std::string role, std::string content, std::optional<std::string> image)
+    : id(std::move(id)), role(std::move(role)), content(std::move(content)), image(std::move(image)) {}

@@ -1,0 +1,239 @@
+#include "Database.h"
+
+#include "Dispatch/Clock.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace objectstore {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isUnusableFileCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_CANTOPEN;
+}
+
+std::string utcStamp() {
+    std::time_t t = static_cast<std::time_t>(Clock::nowSeconds());
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &tm);
+    return buffer;
+}
+
+// Moves the file and its WAL companions aside. The -wal file must go with it: left behind, SQLite
+// could replay its frames into the new empty database.
+Result<std::string> moveAside(const std::string& path) {
+    std::string base = path + ".corrupt-" + utcStamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+    fs::rename(path, target, ec);
+    if (ec) return Error{"ObjectStore", ec.value(), "Could not move " + path + " aside: " + ec.message()};
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, target + suffix, ignored);
+    }
+    return target;
+}
+
+// Reads every page once, so that a damaged file is found at open rather than halfway through
+// a load.
+VoidResult quickCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    VoidResult result = Unit{};
+    if (rc != SQLITE_OK) {
+        result = sqliteError(db, rc, "Could not open " + path);
+    } else {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            std::string text = verdict ? verdict : "";
+            if (text != "ok") result = Error{"ObjectStore", SQLITE_CORRUPT, "Could not open " + path + ": " + text};
+        } else if (rc != SQLITE_DONE) {
+            result = sqliteError(db, rc, "Could not open " + path);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    return result;
+}
+
+}  // namespace
+
+Database::Database(std::string path) : filePath(std::move(path)) {}
+
+Database::~Database() {
+    if (db) sqlite3_close_v2(db);
+}
+
+Result<std::shared_ptr<Database>> Database::open(const std::string& path, const Schema& schema) {
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+
+    Failure failure = Failure::Other;
+    auto first = tryOpen(path, schema, failure);
+    if (first || failure != Failure::UnusableFile || !fs::exists(path, ec)) return first;
+
+    auto moved = moveAside(path);
+    if (!moved) {
+        Error e = moved.error();
+        e.message = first.error().message + "; " + e.message;
+        return e;
+    }
+    auto second = tryOpen(path, schema, failure);
+    if (!second) return second;
+    auto database = second.value();
+    database->movedTo = moved.value();
+    database->setAsideReport = Error{"ObjectStore", first.error().code,
+                                     "The database file " + path + " could not be used (" + first.error().message +
+                                         "); it was kept as " + moved.value() + " and an empty database was started."};
+    return database;
+}
+
+Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, const Schema& schema, Failure& failure) {
+    failure = Failure::Other;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        // Checked through a read-only connection first: closing a read-write connection to a
+        // damaged file would let SQLite delete its -wal, which belongs with the kept copy.
+        if (auto r = quickCheck(path); !r) {
+            if (isUnusableFileCode(r.error().code)) failure = Failure::UnusableFile;
+            return r.error();
+        }
+    }
+    auto database = std::shared_ptr<Database>(new Database(path));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &database->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (isUnusableFileCode(rc)) failure = Failure::UnusableFile;
+        return sqliteError(database->db, rc, "Could not open " + path);
+    }
+    sqlite3_extended_result_codes(database->db, 1);
+    sqlite3_busy_timeout(database->db, 5000);
+    // WAL lets readers go on while a write commits; NORMAL sync is durable across app crashes
+    // in that mode and keeps a commit off fsync.
+    if (auto r = database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"); !r) return r.error();
+    if (auto r = database->applySchema(schema, failure); !r) return r.error();
+    return database;
+}
+
+VoidResult Database::applySchema(const Schema& schema, Failure& failure) {
+    auto version = userVersion();
+    if (!version) {
+        if (isUnusableFileCode(version.error().code)) failure = Failure::UnusableFile;
+        return version.error();
+    }
+    int old = version.value();
+    if (old > schema.version) {
+        return Error{"ObjectStore", SQLITE_MISMATCH,
+                     "Could not open " + filePath + ": it was written by a newer version (schema " +
+                         std::to_string(old) + ", this program knows " + std::to_string(schema.version) + ")"};
+    }
+    if (old == schema.version) return Unit{};
+    return write([&](Database& self) -> VoidResult {
+        // A new file has no tables yet; an old one at version 0 has.
+        bool fresh;
+        {
+            auto count = self.prepare("SELECT count(*) FROM sqlite_master");
+            if (!count) return count.error();
+            auto row = count.value().step();
+            if (!row) return row.error();
+            fresh = count.value().int64(0) == 0;
+        }  // finalized here: an open statement on the schema would lock the tables a migration drops
+        VoidResult done = Unit{};
+        if (fresh) {
+            if (schema.create) done = schema.create(self);
+        } else if (schema.migrate) {
+            done = schema.migrate(self, old);
+        }
+        if (!done) return done;
+        return self.exec("PRAGMA user_version = " + std::to_string(schema.version));
+    });
+}
+
+Result<Statement> Database::prepare(std::string_view sql) {
+    std::lock_guard lock(mutex);
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) return sqliteError(db, rc, "Could not prepare \"" + std::string(sql) + "\"");
+    return Statement(db, stmt, std::string(sql));
+}
+
+VoidResult Database::exec(std::string_view sql) {
+    std::lock_guard lock(mutex);
+    std::string text(sql);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return Unit{};
+    std::string detail = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return Error{"ObjectStore", rc, "Could not run \"" + text + "\": " + detail};
+}
+
+Result<int> Database::userVersion() {
+    std::lock_guard lock(mutex);
+    auto stmt = prepare("PRAGMA user_version");
+    if (!stmt) return stmt.error();
+    auto row = stmt.value().step();
+    if (!row) return row.error();
+    return static_cast<int>(stmt.value().int64(0));
+}
+
+VoidResult Database::write(const std::function<VoidResult(Database&)>& body) {
+    std::lock_guard lock(mutex);
+    bool outer = depth == 0;
+    std::string savepoint = "nested" + std::to_string(depth);
+    if (auto begin = exec(outer ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint); !begin) return begin;
+    ++depth;
+    VoidResult result = body(*this);
+    --depth;
+    if (result) {
+        result = exec(outer ? "COMMIT" : "RELEASE " + savepoint);
+        if (result) return result;
+    }
+    if (outer) {
+        // A failed COMMIT may already have ended the transaction; only roll back an open one.
+        if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
+    } else {
+        exec("ROLLBACK TO " + savepoint);
+        exec("RELEASE " + savepoint);
+    }
+    return result;
+}
+
+VoidResult Database::read(const std::function<VoidResult(Database&)>& body) {
+    std::lock_guard lock(mutex);
+    bool outer = sqlite3_get_autocommit(db) != 0;
+    if (outer) {
+        if (auto begin = exec("BEGIN"); !begin) return begin;
+    }
+    VoidResult result = body(*this);
+    if (outer) exec(result ? "COMMIT" : "ROLLBACK");
+    return result;
+}
+
+std::int64_t Database::lastInsertRowId() {
+    std::lock_guard lock(mutex);
+    return sqlite3_last_insert_rowid(db);
+}
+
+int Database::changes() {
+    std::lock_guard lock(mutex);
+    return sqlite3_changes(db);
+}
+
+}  // namespace objectstore

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Foundation/Result.h"
+#include "Statement.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace objectstore {
+
+class Database;
+
+// What a database file should look like: its schema version (kept in PRAGMA user_version), how
+// to build a new file, and how to bring an older file up to date. Both run inside the same write
+// transaction that then records the new version, so a failed migration leaves the file as it was.
+struct Schema {
+    int version = 1;
+    std::function<VoidResult(Database&)> create;
+    // Called with the version the file was written with (lower than `version`).
+    std::function<VoidResult(Database&, int oldVersion)> migrate;
+};
+
+// One SQLite connection in WAL mode, safe to share between threads: every call and every read()
+// or write() block holds the connection's (recursive) lock, so a transaction is never interleaved
+// with another thread's statements.
+//
+// A file that SQLite cannot read as a database (not a database, corrupt, unreadable) is never
+// emptied or overwritten: open() moves it (with its -wal and -shm companions) to
+// "<file>.corrupt-<UTC time>", starts an empty database in its place and reports what it did
+// through setAside(). A file written by a newer schema version is left alone and open() fails.
+class Database {
+public:
+    static Result<std::shared_ptr<Database>> open(const std::string& path, const Schema& schema);
+
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    const std::string& path() const { return filePath; }
+    // Set when the file found at path() could not be used and was moved aside.
+    const std::optional<Error>& setAside() const { return setAsideReport; }
+    const std::string& setAsidePath() const { return movedTo; }
+
+    // Compiles one statement; values are bound on the result, never spliced into the text.
+    Result<Statement> prepare(std::string_view sql);
+    // Runs fixed SQL text (no values), possibly several statements.
+    VoidResult exec(std::string_view sql);
+    // Reads `PRAGMA user_version`.
+    Result<int> userVersion();
+
+    // Runs body in one write transaction: committed when body succeeds, rolled back when it
+    // returns an error or the commit fails; the error is returned. Nested calls become savepoints.
+    VoidResult write(const std::function<VoidResult(Database&)>& body);
+    // Runs body in one read transaction (one consistent view of the file).
+    VoidResult read(const std::function<VoidResult(Database&)>& body);
+
+    std::int64_t lastInsertRowId();
+    int changes();
+
+private:
+    explicit Database(std::string path);
+    enum class Failure { Other, UnusableFile };
+    static Result<std::shared_ptr<Database>> tryOpen(const std::string& path, const Schema& schema, Failure& failure);
+    VoidResult applySchema(const Schema& schema, Failure& failure);
+
+    std::string filePath;
+    sqlite3* db = nullptr;
+    std::recursive_mutex mutex;
+    int depth = 0;  // nesting of write() blocks on the locking thread
+    std::optional<Error> setAsideReport;
+    std::string movedTo;
+};
+
+}  // namespace objectstore
