@@ -1,0 +1,6 @@
+#include "AdsManager.h"
+
+AdsManager& AdsManager::shared() {
+    static AdsManager instance;
+    return instance;
+}
