@@ -7,6 +7,7 @@
 #include "Widgets/Screen.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
 
@@ -50,6 +51,10 @@ protected:
     void screenshot(const QString& name) {
         const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS");
         if (dir.isEmpty()) return;
+        settle();
+        // Let springs and fades come to rest.
+        QDeadlineTimer rest(800);
+        while (!rest.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         settle();
         QDir().mkpath(dir);
         window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));

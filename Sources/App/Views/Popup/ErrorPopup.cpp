@@ -94,7 +94,7 @@ void ErrorPopup::setupLayout() {
     ui::layout(errorCodeLabel).leading().equalTo(errorFrame);
     ui::layout(errorCodeLabel).top().equalTo(errorFrame);
     ui::layout(errorDetailLabel).horizontalEdges().equalTo(errorFrame);
-    ui::layout(errorDetailLabel).bottom().equalTo(errorFrame).priority(ui::LayoutPriority::defaultHigh);
+    ui::layout(errorDetailLabel).bottom().equalTo(errorFrame);
     ui::layout(errorDetailLabel).top().equalTo(errorCodeLabel).bottom().offset(5 * s);
     ui::layout(contactUsButton).top().equalTo(errorFrame).bottom().offset(20 * s);
     ui::layout(contactUsButton).leading().equalTo(frameView).leading().offset(20 * s);
