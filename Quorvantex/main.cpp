@@ -7,8 +7,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <ctime>
+
 namespace {
-// Quits once the window has painted its first frame (launch benchmarks).
+// Prints the monotonic clock at the window's first paint ("first-frame <ns>") and quits
+// (launch benchmarks compare it with when they started the process).
 class FirstFrameExit : public QObject {
 public:
     using QObject::QObject;
@@ -17,6 +21,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !done) {
             done = true;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("first-frame %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
