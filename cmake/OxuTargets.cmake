@@ -1,9 +1,9 @@
-# Source globbing: every .cpp under the given folders, re-checked on each build so that
-# new files need no CMake edit.
+# Source globbing: every .cpp and .h under the given folders, re-checked on each build so that
+# new files need no CMake edit. Headers are listed so that AUTOMOC sees every Q_OBJECT.
 function(oxu_glob_sources out)
     set(files)
     foreach(dir IN LISTS ARGN)
-        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
         list(APPEND files ${found})
     endforeach()
     set(${out} ${files} PARENT_SCOPE)
@@ -27,7 +27,7 @@ endfunction()
 
 # One GoogleTest executable per folder of tests: linking Qt is the slow part, so few of them.
 function(oxu_add_test_folder name dir)
-    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     if(NOT files)
         return()
     endif()

@@ -32,11 +32,11 @@ bool AppOpenAdService::isAdFresh() const {
 }
 
 rx::Single<AppOpenAdService::AdPtr> AppOpenAdService::loadAd() {
-    if (loading || isAdFresh()) {
-        return rx::Single<AdPtr>::error(Error{"OpenAdService", -1, "Ad is already loading or available"});
-    }
     if (!GoogleMobileAdsConsentManager::shared().canRequestAds()) {
         return rx::Single<AdPtr>::error(Error{"OpenAdService", -2, "Ads may not be requested without consent"});
+    }
+    if (loading || isAdFresh()) {
+        return rx::Single<AdPtr>::error(Error{"OpenAdService", -1, "Ad is already loading or available"});
     }
     loading = true;
     oxulog::line("Start preloading app open ad.");

@@ -7,6 +7,7 @@
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "GoogleMobileAdsConsentManager.h"
+#include "RemoteConfigManagerImpl.h"
 #include "UserDefaultService.h"
 
 #include <atomic>
@@ -60,7 +61,7 @@ bool interstitialsAllowedToLoad(const AdsConfigModel& rule) {
 
 InterstitialAdService& InterstitialAdService::shared() {
     static const std::shared_ptr<InterstitialAdService> instance =
-        std::make_shared<InterstitialAdService>([] { return AdsConfigModel{}; });
+        std::make_shared<InterstitialAdService>([] { return RemoteConfigManagerImpl::shared().adsConfig(); });
     return *instance;
 }
 

@@ -20,6 +20,7 @@ public:
     using AdPtr = std::shared_ptr<InterstitialAd>;
     using AdsConfigSource = std::function<AdsConfigModel()>;
 
+    // Reads the rule from RemoteConfigManagerImpl.adsConfig.
     static InterstitialAdService& shared();
     // The rule is read from `adsConfig` each time the service loads or decides to show.
     explicit InterstitialAdService(AdsConfigSource adsConfig);

@@ -36,10 +36,13 @@ ConsentInformation& ConsentInformation::shared() {
 QString ConsentInformation::storagePath() { return QDir(apppaths::configDir()).filePath(QStringLiteral("ad-consent.json")); }
 
 void ConsentInformation::ensureLoaded() const {
-    if (loaded) return;
+    // A different config folder (another OXU_HOME) holds a different answer.
+    const QString path = storagePath();
+    if (loaded && path == loadedPath) return;
     loaded = true;
+    loadedPath = path;
     answer = Answer::none;
-    QFile file(storagePath());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
     // An unreadable file counts as no answer: the user is asked again, nothing is assumed.
     const auto doc = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);

@@ -63,6 +63,7 @@ private:
 
     TestMode mode;
     mutable bool loaded = false;
+    mutable QString loadedPath;
     mutable Answer answer = Answer::none;
     bool updated = false;
     int formPresentations = 0;

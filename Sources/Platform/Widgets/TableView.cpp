@@ -178,6 +178,15 @@ void TableView::layoutVisibleRows() {
     std::unordered_map<int, QWidget*> shown;
     const int count = int(items.size());
     int i = count ? heights.indexAt(std::max(0.0, top)) : 0;
+    // Rows scrolled off the top go back to the pool first, so the rows coming in reuse them.
+    for (auto it = visible.begin(); it != visible.end();) {
+        if (it->first < i && it->second != floatingCell) {
+            recycle(it->first, it->second);
+            it = visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const int previousFirst = firstVisible;
     firstVisible = i;
     double y = count ? heights.offset(i) : 0;

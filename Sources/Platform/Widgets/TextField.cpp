@@ -12,12 +12,10 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     setPalette(pal);
-    // textChanged comes for every change, just before textEdited for the user's own: the text
-    // seen before it is what the user's edit started from, even after a programmatic setText.
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
-        previous = latest;
-        latest = now;
-    });
+    // textEdited comes for the user's own changes just before textChanged, which comes for every
+    // change: the text last seen by textChanged is what a user's edit started from, even after a
+    // setText from code. It reads the field itself, since a vetoed edit was reverted meanwhile.
+    connect(this, &QLineEdit::textChanged, this, [this] { latest = text(); });
     connect(this, &QLineEdit::textEdited, this, &TextField::userEdited);
 }
 
@@ -48,7 +46,7 @@ void TextField::setInsets(const QMargins& insets) { setTextMargins(insets); }
 
 void TextField::userEdited(const QString& now) {
     if (reverting) return;
-    const QString accepted = previous;
+    const QString accepted = latest;
     const TextEdit edit = diffText(accepted, now);
     bool allowed = !shouldChange || shouldChange(accepted, edit.range, edit.replacement);
     if (allowed && maxCharacters > 0 && graphemes::count(now) > maxCharacters && graphemes::count(now) > graphemes::count(accepted))

@@ -36,7 +36,6 @@ private:
 
     ShouldChangeText shouldChange;
     int maxCharacters = 0;
-    QString previous;
     QString latest;
     bool reverting = false;
 };

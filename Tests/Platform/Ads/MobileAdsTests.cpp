@@ -170,10 +170,22 @@ TEST_F(MobileAdsTest, OverlayCoversTheWindowFollowsItsSizeAndClosesWithItsButton
     EXPECT_EQ(overlay->geometry(), window.rect());
 
     if (const QByteArray dir = qgetenv("OXU_SCREENSHOTS"); !dir.isEmpty()) {
+        // Every house creative, one after the other, over a phone-sized window.
         window.resize(393, 760);
-        QCoreApplication::processEvents();
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        window.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("ad-overlay.png")));
+        const QDir folder(QString::fromLocal8Bit(dir));
+        QDir().mkpath(folder.path());
+        for (std::size_t i = 0; i < AdCreative::all().size(); ++i) {
+            std::shared_ptr<AppOpenAd> shot = i == 0 ? ad : nullptr;
+            if (!shot) {
+                ads.loadAppOpenAd("u", AdRequest{}, [&](std::shared_ptr<AppOpenAd> loaded, std::optional<Error>) { shot = loaded; });
+                time.runUntilIdle();
+                shot->present(&window);
+            }
+            QCoreApplication::processEvents();
+            window.grab().save(folder.filePath(QStringLiteral("ad-overlay-%1.png").arg(i + 1)));
+            if (shot != ad) shot->close();
+            time.runUntilIdle();
+        }
     }
 
     QPointer<AdOverlayView> watch(overlay);

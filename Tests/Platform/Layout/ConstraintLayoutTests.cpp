@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QWidget>
 
 #include <cmath>
@@ -143,6 +144,25 @@ TEST(ConstraintLayout, SmallLayoutsGiveTheirKnownFrames) {
     }
 }
 
+TEST(ConstraintLayout, WrappingLabelTakesTheHeightOfItsTextAtTheSolvedWidth) {
+    Screen s;
+    auto* label = new QLabel(QString("word ").repeated(80), s.root.get());
+    label->setWordWrap(true);
+    layout(label).top().horizontalEdges().equalTo(s.root.get()).inset(20);
+    layout(s.b).top().equalTo(label).bottom().offset(4);
+    layout(s.b).leading().equalTo(0);
+    layoutIfNeeded(s.root.get());
+    EXPECT_EQ(label->geometry().width(), 280);
+    EXPECT_EQ(label->height(), label->heightForWidth(280));
+    EXPECT_GT(label->height(), 3 * label->fontMetrics().height());
+    EXPECT_EQ(s.b->y(), 20 + label->height() + 4);
+
+    s.root->resize(520, 480);
+    layoutIfNeeded(s.root.get());
+    EXPECT_EQ(label->height(), label->heightForWidth(480));
+    EXPECT_EQ(s.b->y(), 20 + label->height() + 4);
+}
+
 TEST(ConstraintLayout, SwitchingAndChangingConstraintsRelayoutsInPlace) {
     Screen s;
     layout(s.a).top().leading().equalTo(s.root.get());
@@ -162,13 +182,19 @@ TEST(ConstraintLayout, SwitchingAndChangingConstraintsRelayoutsInPlace) {
     layoutIfNeeded(s.root.get());
     EXPECT_EQ(s.a->geometry(), QRect(0, 0, 260, 30));
 
-    // Both required and in conflict: the later one is left out, the rest still holds.
-    narrow.activate();
-    layoutIfNeeded(s.root.get());
-    EXPECT_EQ(s.a->geometry().height(), 30);
+    // Two required widths in conflict: the later one is left out until the first goes.
     wide.deactivate();
+    narrow.activate();
+    LayoutConstraint conflicting = layout(s.a).width().equalTo(60);
     layoutIfNeeded(s.root.get());
     EXPECT_EQ(s.a->geometry(), QRect(0, 0, 44, 30));
+    narrow.deactivate();
+    layoutIfNeeded(s.root.get());
+    EXPECT_EQ(s.a->width(), 60);
+    conflicting.deactivate();
+    narrow.activate();
+    layoutIfNeeded(s.root.get());
+    EXPECT_EQ(s.a->width(), 44);
 
     narrow.setPriority(500);
     LayoutConstraint both = layout(s.a).width().equalTo(70).priority(600) + narrow;

@@ -57,15 +57,18 @@ std::vector<LayoutConstraint> ConstraintLayout::constraints(QWidget* item) const
 
 void ConstraintLayout::setNeedsLayout() { schedule(); }
 
-void ConstraintLayout::layoutIfNeeded() { runPass(); }
+void ConstraintLayout::layoutIfNeeded() { runPass(true); }
 
 void ConstraintLayout::animateNextLayout(QWidget* widget, double seconds) {
     pendingAnimations.emplace_back(widget, seconds);
+    for (auto& [root, engine] : engines) {
+        if (widget == root || widget->isAncestorOf(root) || engine->involves(widget)) engine->setNeedsUpdate();
+    }
     schedule();
 }
 
 QSize ConstraintLayout::fittingSize(QWidget* container, int width) {
-    runPass();
+    runPass(false);
     auto it = engines.find(container);
     if (it == engines.end()) return container->size();
     return it->second->fittingSize(*this, width);
@@ -79,13 +82,14 @@ ConstraintLayout::ItemPriorities ConstraintLayout::priorities(QWidget* item) con
 void ConstraintLayout::setPriorities(QWidget* item, const ItemPriorities& value) {
     itemPriorities[item] = value;
     watch(item);
+    markInvolved(item);
     schedule();
 }
 
 void ConstraintLayout::schedule() {
     if (scheduled) return;
     scheduled = true;
-    QMetaObject::invokeMethod(this, [this] { if (scheduled) runPass(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { if (scheduled) runPass(false); }, Qt::QueuedConnection);
 }
 
 QWidget* ConstraintLayout::rootFor(QWidget* item, const std::unordered_map<QWidget*, int>& constrainedCount) const {
@@ -126,10 +130,22 @@ void ConstraintLayout::reassign() {
     }
 }
 
-void ConstraintLayout::runPass() {
+bool ConstraintLayout::markInvolved(QWidget* widget) {
+    bool marked = false;
+    for (auto& [root, engine] : engines) {
+        // A region's own frames moving is no news to it.
+        if (engine.get() == applying || !engine->involves(widget)) continue;
+        engine->setNeedsUpdate();
+        marked = true;
+    }
+    return marked;
+}
+
+void ConstraintLayout::runPass(bool all) {
     if (inPass) return;
     inPass = true;
     scheduled = false;
+    // Anything marked while this pass runs gets a pass of its own on the next turn.
     if (structureDirty) reassign();
     // Outer regions first: an inner root may be one of their widgets.
     std::vector<std::pair<int, LayoutEngine*>> ordered;
@@ -139,9 +155,17 @@ void ConstraintLayout::runPass() {
         ordered.emplace_back(depth, engine.get());
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [depth, engine] : ordered) engine->update(*this);
+    for (auto& [depth, engine] : ordered) {
+        if (!all && !engine->isUpdateNeeded()) continue;
+        applying = engine;
+        engine->update(*this);
+        applying = nullptr;
+    }
     pendingAnimations.clear();
     inPass = false;
+    for (auto& [root, engine] : engines) {
+        if (engine->isUpdateNeeded()) schedule();
+    }
 }
 
 double ConstraintLayout::animationFor(QWidget* item, QWidget* root) const {
@@ -203,7 +227,7 @@ bool ConstraintLayout::eventFilter(QObject* object, QEvent* event) {
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::LayoutRequest:
-        if (!inPass) schedule();
+        if (object->isWidgetType() && markInvolved(static_cast<QWidget*>(object))) schedule();
         break;
     default:
         break;

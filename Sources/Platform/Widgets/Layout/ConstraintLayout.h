@@ -27,7 +27,9 @@ namespace ui {
 //
 // When: changes are coalesced to one relayout per turn of the event loop, also after a root
 // or an input widget is resized or moved, shown, re-parented, or a child's sizeHint changes
-// (LayoutRequest). layoutIfNeeded() relayouts at once.
+// (LayoutRequest); only the regions those widgets belong to are solved again.
+// layoutIfNeeded() relayouts every region at once (it also sees what sent no event, such as a
+// hidden widget's new sizeHint).
 //
 // Intrinsic size: a constrained widget with a valid sizeHint() gets, per axis, "size <= hint"
 // at its hugging priority (250) and "size >= hint" at its compression resistance (750); with
@@ -64,7 +66,9 @@ protected:
 private:
     ConstraintLayout();
     void schedule();
-    void runPass();
+    // Updates the regions that asked for it, or all of them.
+    void runPass(bool all);
+    bool markInvolved(QWidget* widget);
     void reassign();
     void watch(QWidget* widget);
     void forget(QObject* object);
@@ -80,6 +84,7 @@ private:
     bool structureDirty = false;
     bool scheduled = false;
     bool inPass = false;
+    LayoutEngine* applying = nullptr;
 };
 
 // The free functions the views use.
@@ -94,6 +99,8 @@ void removeConstraints(QWidget* item);
 std::vector<LayoutConstraint> constraints(QWidget* item);
 // The height the constraints inside `container` give it at `width` (cells that size
 // themselves): the container's height is pulled towards 0 at the fitting-size priority.
+// `container` must be a layout root (not itself constrained); otherwise its size is returned.
+// Frames are not moved; call it from a cell's heightForWidth().
 QSize layoutFittingSize(QWidget* container, int width);
 
 void setContentHuggingPriority(QWidget* item, Qt::Orientation axis, double priority);

@@ -22,6 +22,11 @@ LayoutAnchor& LayoutAnchor::width() { return add(LayoutAttribute::Width); }
 LayoutAnchor& LayoutAnchor::height() { return add(LayoutAttribute::Height); }
 LayoutAnchor& LayoutAnchor::centerX() { return add(LayoutAttribute::CenterX); }
 LayoutAnchor& LayoutAnchor::centerY() { return add(LayoutAttribute::CenterY); }
+LayoutAnchor& LayoutAnchor::edges() { return top().leading().bottom().trailing(); }
+LayoutAnchor& LayoutAnchor::horizontalEdges() { return leading().trailing(); }
+LayoutAnchor& LayoutAnchor::verticalEdges() { return top().bottom(); }
+LayoutAnchor& LayoutAnchor::center() { return centerX().centerY(); }
+LayoutAnchor& LayoutAnchor::size() { return width().height(); }
 
 LayoutConstraint LayoutAnchor::make(LayoutRelation relation, QWidget* other) const {
     std::vector<std::shared_ptr<LayoutConstraintData>> list;

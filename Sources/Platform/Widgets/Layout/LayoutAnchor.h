@@ -28,6 +28,11 @@ public:
     LayoutAnchor& height();
     LayoutAnchor& centerX();
     LayoutAnchor& centerY();
+    LayoutAnchor& edges();
+    LayoutAnchor& horizontalEdges();
+    LayoutAnchor& verticalEdges();
+    LayoutAnchor& center();
+    LayoutAnchor& size();
 
     // To the same attributes of another widget (pick others with .top() etc. afterwards).
     LayoutConstraint equalTo(QWidget* other) const;

@@ -32,6 +32,22 @@ Relation relationOf(LayoutRelation relation) {
     return Relation::Equal;
 }
 
+const char* attributeName(LayoutAttribute attribute) {
+    switch (attribute) {
+    case LayoutAttribute::Left: return "left";
+    case LayoutAttribute::Right: return "right";
+    case LayoutAttribute::Top: return "top";
+    case LayoutAttribute::Bottom: return "bottom";
+    case LayoutAttribute::Leading: return "leading";
+    case LayoutAttribute::Trailing: return "trailing";
+    case LayoutAttribute::Width: return "width";
+    case LayoutAttribute::Height: return "height";
+    case LayoutAttribute::CenterX: return "centerX";
+    case LayoutAttribute::CenterY: return "centerY";
+    }
+    return "?";
+}
+
 QString describe(const LayoutConstraintData& c) {
     auto name = [](QWidget* w) {
         if (!w) return QStringLiteral("none");
@@ -40,10 +56,10 @@ QString describe(const LayoutConstraintData& c) {
     };
     return QStringLiteral("%1.%2 %3 %4.%5 * %6 + %7 @%8")
         .arg(name(c.firstItem))
-        .arg(int(c.firstAttribute))
+        .arg(attributeName(c.firstAttribute))
         .arg(c.relation == LayoutRelation::Equal ? "==" : c.relation == LayoutRelation::LessOrEqual ? "<=" : ">=")
         .arg(name(c.secondItem))
-        .arg(int(c.secondAttribute))
+        .arg(attributeName(c.hasSecondAttribute ? c.secondAttribute : c.firstAttribute))
         .arg(c.multiplier)
         .arg(c.constant)
         .arg(c.priority);
@@ -116,6 +132,7 @@ void LayoutEngine::uninstall(Installed& entry) {
 void LayoutEngine::setConstraints(const std::vector<std::shared_ptr<LayoutConstraintData>>& list) {
     std::map<uint64_t, std::shared_ptr<LayoutConstraintData>> wanted;
     for (const auto& c : list) wanted.emplace(c->order, c);
+    bool removed = false;
     for (auto it = installed.begin(); it != installed.end();) {
         auto keep = wanted.find(it->first);
         // Re-install when the parent a constant refers to has changed.
@@ -124,9 +141,20 @@ void LayoutEngine::setConstraints(const std::vector<std::shared_ptr<LayoutConstr
         if (keep == wanted.end() || stale) {
             uninstall(it->second);
             it = installed.erase(it);
+            removed = true;
         } else {
             ++it;
         }
+    }
+    // A destroyed widget's address may come back as a new widget: drop what was kept for it.
+    for (auto it = items.begin(); it != items.end();) {
+        if (it->second->widget) {
+            ++it;
+            continue;
+        }
+        setInput(*it->second, false);
+        clearIntrinsic(*it->second);
+        it = items.erase(it);
     }
     for (const auto& [order, c] : wanted) {
         if (installed.count(order)) continue;
@@ -134,12 +162,24 @@ void LayoutEngine::setConstraints(const std::vector<std::shared_ptr<LayoutConstr
         entry.data = c;
         install(entry);
     }
+    if (removed) retryRefused();
     refreshRoles();
+}
+
+void LayoutEngine::retryRefused() {
+    for (auto& [order, entry] : installed) {
+        if (entry.constraint.isNull()) install(entry);
+    }
 }
 
 void LayoutEngine::constraintChanged(LayoutConstraintData* constraint) {
     auto it = installed.find(constraint->order);
     if (it != installed.end()) changed.push_back(it->second.data);
+    needsUpdate = true;
+}
+
+bool LayoutEngine::involves(QWidget* widget) const {
+    return widget == rootWidget || items.count(widget) || parents.count(widget);
 }
 
 void LayoutEngine::refreshRoles() {
@@ -149,7 +189,8 @@ void LayoutEngine::refreshRoles() {
         if (first) used[first] = used[first] || first != rootWidget;
         if (entry.second) used.emplace(entry.second, false);
     }
-    // Frames of constrained widgets are placed relative to their parents.
+    needsUpdate = true;
+    parents.clear();
     for (auto it = items.begin(); it != items.end();) {
         auto u = used.find(it->first);
         if (u == used.end()) {
@@ -160,6 +201,7 @@ void LayoutEngine::refreshRoles() {
         }
         Item& entry = *it->second;
         entry.constrained = u->second;
+        if (entry.constrained && it->first->parentWidget()) parents.insert(it->first->parentWidget());
         if (entry.constrained) {
             setInput(entry, false);
         } else {
@@ -235,7 +277,7 @@ bool LayoutEngine::syncIntrinsic(ConstraintLayout& layout, bool useSolvedWidth) 
         double size[2] = {hint.isValid() || hint.width() >= 0 ? double(hint.width()) : -1.0,
                           hint.height() >= 0 ? double(hint.height()) : -1.0};
         if (size[0] >= 0 && widget->hasHeightForWidth()) {
-            double width = useSolvedWidth ? entry->width.value() : size[0];
+            double width = useSolvedWidth && entry->solved ? entry->width.value() : size[0];
             size[1] = widget->heightForWidth(std::max(0, int(std::lround(width))));
         }
         ConstraintLayout::ItemPriorities priorities = layout.priorities(widget);
@@ -295,19 +337,23 @@ void LayoutEngine::solve(ConstraintLayout& layout) {
     }
     bool hadChanges = !changed.empty();
     changed.clear();
-    if (hadChanges) refreshRoles();
+    if (hadChanges) {
+        retryRefused();
+        refreshRoles();
+    }
 
     solver.updateVariables();
     for (int round = 0; round < 4; ++round) {
         bool moved = syncInputs();
-        moved = syncIntrinsic(layout, solvedOnce || round > 0) || moved;
+        moved = syncIntrinsic(layout, true) || moved;
         solver.updateVariables();
-        solvedOnce = true;
+        for (auto& [widget, entry] : items) entry->solved = true;
         if (!moved) break;
     }
 }
 
 void LayoutEngine::update(ConstraintLayout& layout) {
+    needsUpdate = false;
     if (!rootWidget) return;
     solve(layout);
     for (auto& [widget, entry] : items) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ui {
@@ -35,12 +36,19 @@ public:
     void update(ConstraintLayout& layout);
     QSize fittingSize(ConstraintLayout& layout, int width);
 
+    // Whether an event on this widget may move this region's frames: its root, a widget its
+    // constraints name, or the parent of one (which hears of content size changes).
+    bool involves(QWidget* widget) const;
+    void setNeedsUpdate() { needsUpdate = true; }
+    bool isUpdateNeeded() const { return needsUpdate; }
+
 private:
     struct Item {
         QPointer<QWidget> widget;
         cassowary::Variable left, top, width, height;
         bool constrained = false;
         bool input = false;  // edit variables installed
+        bool solved = false;  // its width has been solved once (heightForWidth may use it)
         QRectF inputFrame;
         // intrinsic size, per axis (0 horizontal, 1 vertical)
         cassowary::Constraint hug[2], compress[2];
@@ -64,6 +72,8 @@ private:
     void install(Installed& entry);
     void uninstall(Installed& entry);
     void refreshRoles();
+    // A required constraint left out comes back once the one it conflicted with has gone.
+    void retryRefused();
     void setInput(Item& entry, bool input);
     void clearIntrinsic(Item& entry);
     bool syncInputs();
@@ -77,7 +87,8 @@ private:
     std::unordered_map<QWidget*, std::unique_ptr<Item>> items;
     std::map<uint64_t, Installed> installed;  // by creation order
     std::vector<std::shared_ptr<LayoutConstraintData>> changed;
-    bool solvedOnce = false;
+    std::unordered_set<QWidget*> parents;
+    bool needsUpdate = true;
 };
 
 }  // namespace ui

@@ -22,6 +22,8 @@ namespace ui::cassowary {
 namespace {
 
 constexpr double epsilon = 1.0e-8;
+// Pivots per optimisation before giving up on a (degenerate, cycling) tableau.
+constexpr int pivotLimit = 100000;
 bool nearZero(double value) { return std::fabs(value) < epsilon; }
 
 enum class SymbolKind { Invalid, External, Slack, Error, Dummy };
@@ -34,6 +36,10 @@ struct Symbol {
     bool pivotable() const { return kind == SymbolKind::Slack || kind == SymbolKind::Error; }
     bool operator<(const Symbol& other) const { return id < other.id; }
     bool operator==(const Symbol& other) const { return id == other.id; }
+};
+
+struct SymbolHash {
+    size_t operator()(const Symbol& s) const { return std::hash<uint64_t>()(s.id); }
 };
 
 // Sparse row kept sorted by symbol id: merges are linear and iteration is deterministic.
@@ -242,7 +248,7 @@ struct Solver::Impl {
     };
     // Everything a refused constraint must leave as it was.
     struct State {
-        std::map<Symbol, Row> rows;
+        std::unordered_map<Symbol, Row, SymbolHash> rows;
         std::unordered_map<Variable::Data*, std::pair<Variable, Symbol>> variables;
         Objective objective;
         uint64_t nextId = 1;
@@ -318,19 +324,18 @@ struct Solver::Impl {
                            [](const Row::Cell& cell) { return cell.first.kind == SymbolKind::Dummy; });
     }
 
-    void substitute(Symbol s, const Row& row, Row* artificial = nullptr) {
+    void substitute(Symbol s, const Row& row) {
         for (auto& [basic, r] : state.rows) {
             if (r.substitute(s, row) && basic.restricted() && r.constant < 0.0) infeasible.push_back(basic);
         }
         state.objective.substitute(s, row);
-        if (artificial) artificial->substitute(s, row);
     }
 
-    void pivot(Symbol entering, Symbol leaving, Row* artificial = nullptr) {
+    void pivot(Symbol entering, Symbol leaving) {
         Row row = std::move(state.rows.at(leaving));
         state.rows.erase(leaving);
         row.solveFor(leaving, entering);
-        substitute(entering, row, artificial);
+        substitute(entering, row);
         state.rows.emplace(entering, std::move(row));
     }
 
@@ -351,20 +356,24 @@ struct Solver::Impl {
         return found;
     }
 
-    void optimize(Objective& objective, Row* artificial = nullptr) {
-        for (;;) {
+    void optimize(Objective& objective) {
+        for (int pivots = 0; pivots < pivotLimit; ++pivots) {
             Symbol entering = objective.entering();
             if (!entering.valid()) return;
             Symbol leaving = leavingRow(entering);
             if (!leaving.valid()) return;  // unbounded: cannot happen with error terms >= 0
-            pivot(entering, leaving, artificial);
+            pivot(entering, leaving);
         }
     }
 
     // False when a row stays negative: the required constraints cannot all hold.
     bool dualOptimize() {
         bool feasible = true;
-        while (!infeasible.empty()) {
+        for (int pivots = 0; !infeasible.empty(); ++pivots) {
+            if (pivots == pivotLimit) {
+                infeasible.clear();
+                return false;
+            }
             Symbol leaving = infeasible.back();
             infeasible.pop_back();
             auto it = state.rows.find(leaving);
@@ -393,7 +402,7 @@ struct Solver::Impl {
         state.rows.emplace(art, row);
         Objective phase;
         phase.level(strength::required) = row;
-        for (;;) {
+        for (int pivots = 0; pivots < pivotLimit; ++pivots) {
             Symbol entering = phase.entering();
             if (!entering.valid()) break;
             Symbol leaving = leavingRow(entering);
@@ -429,19 +438,17 @@ struct Solver::Impl {
         if (c.isNull()) return SolverError::UnknownConstraint;
         if (constraints.count(c.data.get())) return SolverError::DuplicateConstraint;
         bool required = isRequired(c.strength());
-        State saved;
-        if (required) saved = state;
         Tag tag;
-        Row row = createRow(c, tag);
+        Row row = createRow(c, tag);  // changes nothing but the objective of a preference
         Symbol subject = chooseSubject(row, tag);
         if (!subject.valid() && allDummies(row)) {
-            if (!nearZero(row.constant)) {
-                state = std::move(saved);
-                return SolverError::UnsatisfiableConstraint;
-            }
+            if (!nearZero(row.constant)) return SolverError::UnsatisfiableConstraint;
             subject = tag.marker;
         }
         if (!subject.valid()) {
+            // Phase one pivots the tableau: keep a copy to put back if the row is refused.
+            State saved;
+            if (required) saved = state;
             if (!addWithArtificialVariable(row)) {
                 // Only a required row can fail here: preferences always have error terms.
                 if (required) state = std::move(saved);

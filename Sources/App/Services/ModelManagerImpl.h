@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ChatHistoryStore.h"
+#include "ModelManager.h"
+#include "Models/ChatListModel.h"
+#include "Models/TaskModel.h"
+#include "Models/TutorModel.h"
+#include "Models/UsageHistoryTaskModel.h"
+#include "Models/VoiceConfigModel.h"
+#include "Reactive/Rx.h"
+#include "RemoteConfigManagerImpl.h"
+#include "UserDefaultService.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Runs block in one write transaction of the chat-history database. A failure to open or to
+// commit is printed ("Failed to write to Realm: " and the error) and returned; work registered
+// with the transaction's afterCommit() runs only after a successful commit.
+VoidResult writeChatStore(const std::function<VoidResult(ChatHistoryStore::Transaction&)>& block);
+
+// The app-wide data and state manager: the tutor list and the task-usage history (settings
+// store), the working task list of the tutor editor, the chat history (its database), the voice
+// setting and the tab-bar popup signal. Every change is stored first and published after the
+// store took it; a change the store refused is not published and comes back as an Error.
+//
+// chatListPublisher carries the list record "1" as a shared immutable snapshot (see
+// ChatListModel): subscribers share it, never copy it, and read its chatList, which is sorted by
+// editedDate, newest first. Main thread only.
+class ModelManagerImpl : public ModelManager {
+public:
+    static inline const std::string chatListId = "1";
+
+    static ModelManagerImpl& shared();
+    // remoteConfigManager owns allTutorListPublisher, where changed tutor lists are published;
+    // without one (tests of other parts) tutor changes are only stored.
+    explicit ModelManagerImpl(UserDefaultService& userDefault, RemoteConfigManagerImpl* remoteConfigManager = nullptr);
+
+    UserDefaultService& userDefault;
+    RemoteConfigManagerImpl* remoteConfigManager;
+
+    rx::BehaviorRelay<std::vector<TaskModel>> taskEditListPublisher{{}};
+    rx::BehaviorRelay<std::vector<UsageHistoryTaskModel>> historyTaskPublisher{{}};
+    rx::BehaviorRelay<ChatListSnapshot> chatListPublisher{makeChatList(ChatListModel(chatListId, {}))};
+    rx::BehaviorRelay<bool> hasChatHomePublisher{false};
+    rx::BehaviorRelay<VoiceConfigModel> voiceConfigPublisher{VoiceConfigModel{"alloy", false}};
+    rx::BehaviorRelay<bool> showTabbarPopupPublisher{false};
+
+    // What was wrong with the chat-history file found at launch, when it was kept aside and an
+    // empty history started instead.
+    const std::optional<Error>& chatHistoryProblem() const { return chatStoreProblem; }
+
+    // Tutors (setting "tutorList").
+    void addTutor(const TutorModel& tutor);
+    void updateTutor(const TutorModel& tutor);
+    void deleteTutor(const TutorModel& tutor);
+
+    // Task usage (setting "historyTask"), kept newest first.
+    void recordTaskUsage(const std::string& tutorId, const std::string& taskId);
+    void removeTutorHistory(const std::string& tutorId);
+    void removeTaskHistory(const std::vector<std::string>& taskIds);
+
+    void deleteEditingTask(const TaskModel& task);
+
+    // Chats of the list record "1". An id that matches no chat is no error: the unchanged list is
+    // stored and published again. The error of a failed write comes back (and was printed).
+    VoidResult addMessage(const std::string& chatId, const MessageModel& message);
+    VoidResult editMessage(const std::string& chatId, const MessageModel& message);
+    VoidResult deleteChat(const std::string& chatId);
+    VoidResult renameChat(const std::string& chatId, const std::string& title);
+
+    // Stores the list record in the open transaction and publishes it once that has committed.
+    VoidResult saveChatList(ChatHistoryStore::Transaction& transaction, const ChatListSnapshot& list);
+    // The same operation as the home and history screens name it.
+    static VoidResult saveChatListEntry(ChatHistoryStore::Transaction& transaction, const ChatListSnapshot& list,
+                                        ModelManagerImpl& manager);
+
+    rx::Observable<VoiceConfigModel> voiceConfigObservable() const override;
+    VoiceConfigModel voiceConfig() const override;
+    void setVoiceConfig(const VoiceConfigModel& config) override;
+
+    // The short printed form of a history: counts and ids, pictures as their length.
+    static std::string describe(const ChatListModel& list);
+    static std::string describe(const ChatModel& chat);
+
+private:
+    void loadInitialState();
+    Result<ChatListSnapshot> currentChatList(const std::shared_ptr<ChatHistoryStore>& store);
+    VoidResult changeChatList(const std::function<void(ChatListModel& list)>& change);
+    void storeHistory(std::vector<UsageHistoryTaskModel> history);
+    void publishTutorList(const std::vector<TutorModel>& list);
+
+    std::optional<Error> chatStoreProblem;
+};
