@@ -105,8 +105,8 @@ TEST_F(BaseScreen, SymbolImagesCopyAndTheHeaderMuteToggle) {
     const VoiceConfigModel stored = UserDefaultService::shared().voiceConfig();
     EXPECT_EQ(stored.voiceID, "alloy");
     EXPECT_TRUE(stored.isMute);
-    EXPECT_TRUE(seam::ModelManager::shared().voiceConfigPublisher.value().isMute);
-    seam::ModelManager::shared().setVoiceConfig(UserDefaultService::defaultVoiceConfig());
+    EXPECT_TRUE(ModelManagerImpl::shared().voiceConfigPublisher.value().isMute);
+    ModelManagerImpl::shared().setVoiceConfig(UserDefaultService::defaultVoiceConfig());
 }
 
 #include "BaseScreenTests.moc"
