@@ -1,0 +1,10 @@
+#include "TabbarViewModel.h"
+
+#include "Services/ModelManagerImpl.h"
+
+TabbarViewModel& TabbarViewModel::shared() {
+    static TabbarViewModel viewModel;
+    return viewModel;
+}
+
+TabbarViewModel::TabbarViewModel() : modelManager(ModelManagerImpl::shared()) {}
