@@ -41,7 +41,11 @@ void ImagePicker::finish(std::optional<QImage> image) {
 
 void ImagePicker::showMessage(const QString& text) {
     lastMessage = text;
-    if (presentationController) QMessageBox::information(presentationController, QString(), text);
+    if (!presentationController) return;
+    // Shown without blocking: the picker's caller goes on at once.
+    auto* box = new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::Ok, presentationController);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void ImagePicker::present(SourceType sourceType) {

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -31,7 +32,8 @@ QByteArray ImageService::pngData(const QImage& image, int compressionLevel) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setCompression(compressionLevel);
+    // Qt's PNG writer takes the zlib level through its quality setting: level = (100 - q) * 9 / 91.
+    if (compressionLevel >= 0) writer.setQuality(100 - (std::min(compressionLevel, 9) * 91 + 8) / 9);
     if (!writer.write(image)) return {};
     return bytes;
 }

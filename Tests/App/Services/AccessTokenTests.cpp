@@ -3,6 +3,7 @@
 #include "Analytics/Analytics.h"
 #include "Bases/BaseViewModel.h"
 #include "Dispatch/Clock.h"
+#include "Foundation/Log.h"
 #include "Models/ErrorModel.h"
 #include "Services/APIManager.h"
 #include "Services/AnalyticService.h"
@@ -89,7 +90,11 @@ TEST_F(AccessToken, StoringRecordsTheOutcome) {
         events.clear();
         lastAPIError.reset();
         std::optional<bool> next;
+        std::vector<std::string> lines;
+        auto previous = oxulog::setSink([&](std::string_view l) { lines.emplace_back(l); });
         BaseViewModel::storeAccessToken(c.token, c.error, vm, [&](bool ok) { next = ok; }, 1'700'001'234);
+        oxulog::setSink(previous);
+        for (const auto& l : lines) EXPECT_EQ(l.find("new-token"), std::string::npos) << l;  // printed redacted
         EXPECT_EQ(next, c.next);
         ASSERT_EQ(events.events().size(), 1u);
         EXPECT_EQ(events.events()[0].name, c.event);
