@@ -164,13 +164,13 @@ TEST_F(HomeRoad, ReorderedTutorsAndTheWorkingTaskListAreSavedAndPublished) {
 }
 
 TEST_F(HomeRoad, SpokenRepliesAreCachedOnlyWhenTheyAreAudio) {
-    ChatSpeechState::speakingMessageId = "m1";
+    ChatScreenState::speakingMessageId = "m1";
     std::optional<std::string> audio;
     home->textToSpeech("Read me", [&](const std::string& bytes) { audio = bytes; }, [](const std::string& m) { ADD_FAILURE() << m; });
     ASSERT_TRUE(pump([&] { return audio.has_value(); }, 0));
     EXPECT_FALSE(audio->empty());
     EXPECT_EQ(ChatSpeechState::lastSpeechAudio, audio);
-    EXPECT_EQ(ChatSpeechState::speakingMessageId, "");
+    EXPECT_EQ(ChatScreenState::speakingMessageId, "");
     EXPECT_EQ(lastBody("/tts"), (Json{{"model", "tts-1"}, {"input", "Read me"}, {"voice", "alloy"}}));
     const std::string cached = *audio;
 
@@ -187,7 +187,7 @@ TEST_F(HomeRoad, SpokenRepliesAreCachedOnlyWhenTheyAreAudio) {
         SCOPED_TRACE(c.name);
         backend.setFault("/tts", c.fault);
         events.clear();
-        ChatSpeechState::speakingMessageId = "m2";
+        ChatScreenState::speakingMessageId = "m2";
         std::optional<std::string> failure;
         home->textToSpeech("Another text", [](const std::string&) { ADD_FAILURE() << "an error body was played"; },
                            [&](const std::string& m) { failure = m; });
@@ -197,9 +197,29 @@ TEST_F(HomeRoad, SpokenRepliesAreCachedOnlyWhenTheyAreAudio) {
         }
         EXPECT_FALSE(failure->empty());
         EXPECT_EQ(ChatSpeechState::lastSpeechAudio, cached);
-        EXPECT_EQ(ChatSpeechState::speakingMessageId, "");
+        EXPECT_EQ(ChatScreenState::speakingMessageId, "");
         ASSERT_EQ(events.events().size(), 1u);
         EXPECT_EQ(events.events()[0].name, "api_request");
         EXPECT_EQ(events.events()[0].params, (Json{{"value", "fail"}}));
     }
+}
+
+TEST_F(HomeRoad, ReadingTheSameTextAgainPlaysTheCachedClip) {
+    std::string oldSpeechValue;  // a screen's own, empty when it opens
+    int played = 0;
+    auto read = [&](const std::string& text) {
+        if (ChatSpeechState::clipFor(text, oldSpeechValue)) {
+            ++played;
+            return;
+        }
+        bool done = false;
+        home->textToSpeech(text, [&](const std::string&) { done = true, ++played; }, [&](const std::string&) { done = true; });
+        ASSERT_TRUE(pump([&] { return done; }, 0));
+    };
+    for (const char* text : {"First reply", "First reply", "Second reply", "First reply"}) read(text);
+    EXPECT_EQ(played, 4);
+    EXPECT_EQ(backend.requests("/tts").size(), 3u);
+
+    std::string otherScreen;  // a new screen asks afresh even for the same text
+    EXPECT_FALSE(ChatSpeechState::clipFor("First reply", otherScreen).has_value());
 }

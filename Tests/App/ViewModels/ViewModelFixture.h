@@ -9,6 +9,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Views/Chat/ChatRequestFlow.h"
+#include "Views/Cell/Chat/ChatScreenState.h"
 #include "Views/Chat/ChatSpeechState.h"
 #include "Views/Chat/ChatViewModel.h"
 #include "Views/TabHome/TabHomeViewModel.h"
@@ -73,7 +74,7 @@ protected:
         APIClient::setChatSource(nullptr);
         currentModelVersion.reset();
         ChatSpeechState::lastSpeechAudio.reset();
-        ChatSpeechState::speakingMessageId.clear();
+        ChatScreenState::speakingMessageId.clear();
         lastAPIError.reset();
         oxulog::setSink(previousSink);
     }

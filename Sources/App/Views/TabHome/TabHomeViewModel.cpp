@@ -8,6 +8,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Views/Chat/ChatReplyReader.h"
+#include "Views/Cell/Chat/ChatScreenState.h"
 #include "Views/Chat/ChatSpeechState.h"
 #include "Views/Chat/TimestampId.h"
 
@@ -159,7 +160,7 @@ void TabHomeViewModel::handleTextToSpeechResponse(const DataResponse& response, 
     if (!viewModel.lock()) return;
     auto fail = [&](const std::string& message) {
         AnalyticService::logEvent(Event::api_request, Json{{"value", "fail"}});
-        ChatSpeechState::speakingMessageId.clear();
+        ChatScreenState::speakingMessageId.clear();
         if (failure) failure(message);
     };
     if (!response.value.ok()) return fail(response.value.error().message);
@@ -169,7 +170,7 @@ void TabHomeViewModel::handleTextToSpeechResponse(const DataResponse& response, 
     if (response.value.value().empty()) return fail("The speech service sent no audio.");
     ChatSpeechState::lastSpeechAudio = response.value.value();
     AnalyticService::logEvent(Event::api_request, Json{{"value", "success"}});
-    ChatSpeechState::speakingMessageId.clear();
+    ChatScreenState::speakingMessageId.clear();
     if (success) success(response.value.value());
 }
 

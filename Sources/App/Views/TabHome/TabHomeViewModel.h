@@ -50,7 +50,7 @@ public:
                                             TutorCompletion completion);
 
     // Reads a text aloud through the speech service. The audio of a 2xx reply with a body is
-    // cached in ChatSpeechState::lastSpeechAudio and handed to success; anything else calls
+    // cached in ChatSpeechState::lastSpeechAudio (and ChatScreenState::speakingMessageId cleared) and handed to success; anything else calls
     // failure with the server's "detail", the status or the transport error, and caches nothing.
     void textToSpeech(const std::string& text, AudioCallback success, FailureCallback failure);
     static void handleTextToSpeechResponse(const DataResponse& response, std::weak_ptr<TabHomeViewModel> viewModel,
