@@ -3,7 +3,6 @@
 #include "Analytics/Analytics.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
-#include "Navigation/NavigationController.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/ChatHistoryStore.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -14,6 +13,7 @@
 #include "Views/Popup/NotificationPopupType.h"
 #include "Views/Root/RootViewController.h"
 #include "Views/Root/SplashViewController.h"
+#include "Widgets/NavigationController.h"
 #include "Widgets/Screen.h"
 
 #include <QEvent>
@@ -22,7 +22,7 @@
 
 AppDelegate::AppDelegate()
     : makeWindow([] { return new ui::Window(); }),
-      makeRootViewController([]() -> nav::ViewController* { return new RootViewController(); }),
+      makeRootViewController([]() -> ui::ViewController* { return new RootViewController(); }),
       showAppOpenAd([] { return AppOpenAdService::showAdIfAvailableObservable(AppOpenAdService::shared().weak_from_this()); }) {}
 
 AppDelegate::~AppDelegate() {
@@ -61,11 +61,11 @@ bool AppDelegate::didFinishLaunching() {
     }
 
     // 8-9. The launch look inside a navigation stack with a hidden bar.
-    auto* navigation = new nav::NavigationController(makeRootViewController());
-    navigation->setSharedElementTransitionsEnabled(true);
+    auto* navigation = new ui::NavigationController(makeRootViewController());
+    navigation->setHeroEnabled(true);
     navigation->setNavigationBarHidden(true, false);
     if (window) {
-        nav::setRootViewController(window, navigation);
+        ui::setRootViewController(window, navigation);
         window->show();
     } else {
         delete navigation;
@@ -87,7 +87,7 @@ void AppDelegate::applicationDidEnterBackground() { UserDefaultService::shared()
 
 void AppDelegate::showAppOpenAdOnReturn() {
     auto& userDefault = UserDefaultService::shared();
-    nav::ViewController* root = window ? nav::rootViewController(window) : nullptr;
+    ui::ViewController* root = window ? ui::rootViewController(window) : nullptr;
     if (!userDefault.isEnterBackground() || !remoteConfigLoaded || userDefault.isFirstLaunch()) return;
     userDefault.setIsEnterBackground(false);
     if (!root || qobject_cast<SplashViewController*>(root)) return;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace nav {
+namespace ui {
 class ViewController;
 }
 
@@ -24,7 +24,7 @@ public:
 
     // What the launch makes and asks, replaceable in tests.
     std::function<QWidget*()> makeWindow;
-    std::function<nav::ViewController*()> makeRootViewController;
+    std::function<ui::ViewController*()> makeRootViewController;
     std::function<rx::Observable<bool>()> showAppOpenAd;
 
     // The launch sequence; returns true.

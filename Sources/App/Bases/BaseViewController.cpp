@@ -4,8 +4,6 @@
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Foundation/Log.h"
-#include "Navigation/NavigationController.h"
-#include "Navigation/TabBarController.h"
 #include "Services/InterstitialAdService.h"
 #include "Services/UserDefaultService.h"
 #include "System/KeyboardManager.h"
@@ -15,6 +13,8 @@
 #include "Views/Components/ViewHelpers.h"
 #include "Widgets/IconRegistry.h"
 #include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/NavigationController.h"
+#include "Widgets/TabBarController.h"
 #include "Widgets/Spring.h"
 #include "Widgets/Toast.h"
 
@@ -24,7 +24,7 @@
 
 
 BaseViewController::BaseViewController(QWidget* parent)
-    : nav::ViewController(parent), userDefault(UserDefaultService::shared()), viewModel(TabbarViewModel::shared()) {}
+    : ui::ViewController(parent), userDefault(UserDefaultService::shared()), viewModel(TabbarViewModel::shared()) {}
 
 BaseViewController::~BaseViewController() {
     // By now the screen's own class is gone, so the name comes from when it was loaded.
@@ -45,7 +45,7 @@ void BaseViewController::viewDidLoad() {
 }
 
 void BaseViewController::viewWillAppear(bool animated) {
-    nav::ViewController::viewWillAppear(animated);
+    ui::ViewController::viewWillAppear(animated);
     if (auto* tabs = tabBarController()) tabs->setTabBarHidden(false);
     localize();
 }
@@ -67,13 +67,13 @@ void BaseViewController::bindHeaderSpeaker() {
 }
 
 void BaseViewController::goToMain(bool value) {
-    nav::NavigationController* navigation = navigationController();
+    ui::NavigationController* navigation = navigationController();
     if (value) {
         userDefault.setIsFirstLaunch(false);
         if (navigation) navigation->pushViewController(makeMainTabbar(), true);
     }
-    if (navigation && !navigation->viewControllers().isEmpty())
-        navigation->setViewControllers({navigation->viewControllers().last()}, false);
+    if (navigation && !navigation->viewControllers().empty())
+        navigation->setViewControllers({navigation->viewControllers().back()}, false);
 }
 
 void BaseViewController::copyText(const QString& text) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ModelChoice.h"
-#include "Navigation/ViewController.h"
 #include "Reactive/Rx.h"
 #include "TabbarViewModel.h"
 #include "Views/Components/HeaderView.h"
 #include "Views/Popup/ErrorPopup.h"
 #include "Views/Popup/NotificationPopup.h"
 #include "Widgets/ImageView.h"
+#include "Widgets/ViewController.h"
 
 #include <QPixmap>
 
@@ -19,7 +19,7 @@ class UserDefaultService;
 // The base of every screen: the build order (setupViews, then setupRx, once; localize on every
 // appearance), the screen background, the shared header and popups, and the copy, share,
 // open-URL, mail, photo-saving and interstitial helpers.
-class BaseViewController : public nav::ViewController {
+class BaseViewController : public ui::ViewController {
     Q_OBJECT
 public:
     explicit BaseViewController(QWidget* parent = nullptr);
@@ -82,4 +82,4 @@ private:
 };
 
 // The main screen goToMain pushes (made where it is defined, so the base needs no screen header).
-nav::ViewController* makeMainTabbar();
+ui::ViewController* makeMainTabbar();

@@ -88,7 +88,7 @@ void BaseViewController::showErrorPopup() {
     if (ui::constraints(errorPopup).empty()) addPopup(errorPopup);
     errorPopup->show();
     errorPopup->raise();
-    if (seam::lastAPIError) errorPopup->errorModel = seam::lastAPIError;
+    if (lastAPIError) errorPopup->errorModel = lastAPIError;
     springIn(errorPopup->frameView);
     viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }

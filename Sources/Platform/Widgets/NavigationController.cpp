@@ -16,6 +16,23 @@ void NavigationController::layoutSubviews() {
     for (ViewController* controller : stack) controller->setGeometry(rect());
 }
 
+// The top screen appears and disappears with the stack.
+void NavigationController::viewWillAppear(bool animated) {
+    if (auto* top = topViewController()) top->beginAppearance(animated);
+}
+
+void NavigationController::viewDidAppear(bool animated) {
+    if (auto* top = topViewController()) top->endAppearance(animated);
+}
+
+void NavigationController::viewWillDisappear(bool animated) {
+    if (auto* top = topViewController()) top->beginDisappearance(animated);
+}
+
+void NavigationController::viewDidDisappear(bool animated) {
+    if (auto* top = topViewController()) top->endDisappearance(animated);
+}
+
 void NavigationController::pushViewController(ViewController* controller, bool animated) {
     if (!controller) return;
     ViewController* from = topViewController();
@@ -66,25 +83,28 @@ void NavigationController::setViewControllers(const std::vector<ViewController*>
 
 void NavigationController::transition(ViewController* from, ViewController* to, bool forward, bool animated,
                                       std::vector<ViewController*> discard) {
-    if (from) from->viewWillDisappear(animated);
-    to->viewWillAppear(animated);
+    // Screens appear and disappear only while the stack itself is on screen; until then the
+    // stack's own appearance brings its top screen in.
+    const bool live = isOnScreen();
+    if (from && from != to && live) from->beginDisappearance(animated);
+    if (live) to->beginAppearance(animated);
     to->show();
     to->raise();
-    auto finish = [this, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), discard, animated] {
+    auto finish = [this, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), discard, animated, live] {
         transitioning = false;
         if (from && from != to) {
             from->hide();
             from->move(0, 0);
-            from->viewDidDisappear(animated);
+            if (live) from->endDisappearance(animated);
         }
         for (ViewController* old : discard)
             if (old != to) old->deleteLater();
         if (to) {
             to->move(0, 0);
-            to->viewDidAppear(animated);
+            if (live) to->endAppearance(animated);
         }
     };
-    if (!animated || !from || from == to) return finish();
+    if (!animated || !from || from == to || !live) return finish();
 
     transitioning = true;
     const int w = width();

@@ -23,13 +23,24 @@ public:
     const std::vector<ViewController*>& viewControllers() const { return stack; }
     ViewController* topViewController() const { return stack.empty() ? nullptr : stack.back(); }
 
-    void setNavigationBarHidden(bool hidden) { barHidden = hidden; }
+    void setNavigationBarHidden(bool hidden, bool animated = false) {
+        (void)animated;
+        barHidden = hidden;
+    }
     bool isNavigationBarHidden() const { return barHidden; }
     void setHeroEnabled(bool enabled) { heroEnabled = enabled; }
     bool isHeroEnabled() const { return heroEnabled; }
     bool isTransitioning() const { return transitioning; }
+    // Whether a swipe from the leading edge may pop the top screen.
+    void setInteractivePopGestureEnabled(bool enabled) { popGestureEnabled = enabled; }
+    bool isInteractivePopGestureEnabled() const { return popGestureEnabled; }
 
     static constexpr int transitionMs = 350;
+
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 protected:
     void layoutSubviews() override;
@@ -41,6 +52,7 @@ private:
     bool barHidden = true;
     bool heroEnabled = false;
     bool transitioning = false;
+    bool popGestureEnabled = false;
 };
 
 }  // namespace ui

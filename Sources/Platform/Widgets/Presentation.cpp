@@ -164,7 +164,7 @@ void Presentation::present(ViewController* presenter, ViewController* controller
             auto didDismiss = guard->popoverDidDismiss;
             Presentation::dismiss(guard, true, didDismiss);
         };
-        controller->viewWillAppear(animated);
+        controller->beginAppearance(animated);
         layer->show();
         controller->show();
         layer->raise();
@@ -176,12 +176,12 @@ void Presentation::present(ViewController* presenter, ViewController* controller
             fade->setDuration(200);
             QObject::connect(fade, &QVariantAnimation::valueChanged, bubble, [bubble](const QVariant& v) { bubble->setAlpha(v.toDouble()); });
             QObject::connect(fade, &QVariantAnimation::finished, bubble, [guard, completion, animated] {
-                if (guard) guard->viewDidAppear(animated);
+                if (guard) guard->endAppearance(animated);
                 if (completion) completion();
             });
             fade->start(QAbstractAnimation::DeleteWhenStopped);
         } else {
-            controller->viewDidAppear(false);
+            controller->endAppearance(false);
             if (completion) completion();
         }
         return;
@@ -189,7 +189,7 @@ void Presentation::present(ViewController* presenter, ViewController* controller
 
     controller->setParent(layer);
     controller->setGeometry(layer->rect());
-    controller->viewWillAppear(animated);
+    controller->beginAppearance(animated);
     layer->show();
     controller->show();
     layer->raise();
@@ -200,12 +200,12 @@ void Presentation::present(ViewController* presenter, ViewController* controller
         slide->setStartValue(QPoint(0, layer->height()));
         slide->setEndValue(QPoint(0, 0));
         QObject::connect(slide, &QPropertyAnimation::finished, layer, [guard, completion] {
-            if (guard) guard->viewDidAppear(true);
+            if (guard) guard->endAppearance(true);
             if (completion) completion();
         });
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     } else {
-        controller->viewDidAppear(false);
+        controller->endAppearance(false);
         if (completion) completion();
     }
 }
@@ -219,9 +219,9 @@ void Presentation::dismiss(ViewController* controller, bool animated, std::funct
     if (controller->presented) Presentation::dismiss(controller->presented, false, {});
     QPointer<QWidget> layer = controller->presentationContainer;
     if (ViewController* presenter = controller->presenting) presenter->presented = nullptr;
-    controller->viewWillDisappear(animated);
+    controller->beginDisappearance(animated);
     auto finish = [layer, controller = QPointer<ViewController>(controller), completion, animated] {
-        if (controller) controller->viewDidDisappear(animated);
+        if (controller) controller->endDisappearance(animated);
         if (layer) layer->deleteLater();
         if (completion) completion();
     };

@@ -1,5 +1,7 @@
 #include "Screen.h"
 
+#include "ViewController.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QResizeEvent>
@@ -41,12 +43,24 @@ Window::Window(QWidget* parent) : QWidget(parent) {
 }
 
 void Window::setRootView(QWidget* view) {
-    if (root && root != view) root->deleteLater();
+    if (root && root != view) {
+        if (auto* old = qobject_cast<ViewController*>(root); old && old->isOnScreen()) {
+            old->beginDisappearance(false);
+            old->endDisappearance(false);
+        }
+        root->deleteLater();
+    }
+    const bool changed = root != view;
     root = view;
     if (!root) return;
     root->setParent(this);
     root->setGeometry(rect());
     root->show();
+    // A screen made the root appears (once, however often it is set).
+    if (auto* screen = qobject_cast<ViewController*>(root); screen && changed && !screen->isOnScreen()) {
+        screen->beginAppearance(false);
+        screen->endAppearance(false);
+    }
 }
 
 void Window::resizeEvent(QResizeEvent* event) {

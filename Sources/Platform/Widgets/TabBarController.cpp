@@ -103,8 +103,11 @@ void TabBarController::setSelectedIndex(int index) {
     if (index < 0 || index >= int(tabs.size()) || index == selected) return;
     ViewController* old = selectedViewController();
     ViewController* now = tabs[index];
-    if (old) old->viewWillDisappear(false);
-    now->viewWillAppear(false);
+    // A tab appears when chosen on a controller that is on screen; otherwise the controller's
+    // own appearance brings it in (so the first tab appears once).
+    const bool live = isOnScreen();
+    if (old && live) old->beginDisappearance(false);
+    if (live) now->beginAppearance(false);
     if (old) old->hide();
     selected = index;
     now->show();
@@ -112,8 +115,30 @@ void TabBarController::setSelectedIndex(int index) {
     bar->raise();
     dimming->raise();
     layoutSubviews();
-    if (old) old->viewDidDisappear(false);
-    now->viewDidAppear(false);
+    if (old && live) old->endDisappearance(false);
+    if (live) now->endAppearance(false);
+}
+
+void TabBarController::viewWillAppear(bool animated) {
+    if (auto* tab = selectedViewController()) tab->beginAppearance(animated);
+}
+
+void TabBarController::viewDidAppear(bool animated) {
+    if (auto* tab = selectedViewController()) tab->endAppearance(animated);
+}
+
+void TabBarController::viewWillDisappear(bool animated) {
+    if (auto* tab = selectedViewController()) tab->beginDisappearance(animated);
+}
+
+void TabBarController::viewDidDisappear(bool animated) {
+    if (auto* tab = selectedViewController()) tab->endDisappearance(animated);
+}
+
+void TabBarController::setTabBarHidden(bool hidden) {
+    barHidden = hidden;
+    bar->setHidden(hidden);
+    layoutSubviews();
 }
 
 void TabBarController::setDimmed(bool dimmed) {
@@ -122,7 +147,7 @@ void TabBarController::setDimmed(bool dimmed) {
 }
 
 void TabBarController::layoutSubviews() {
-    const int barTop = height() - TabBar::barHeight;
+    const int barTop = barHidden ? height() : height() - TabBar::barHeight;
     for (ViewController* tab : tabs) tab->setGeometry(0, 0, width(), barTop);
     bar->setGeometry(0, barTop, width(), TabBar::barHeight);
     dimming->setGeometry(bar->geometry());

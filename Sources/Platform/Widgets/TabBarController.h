@@ -15,6 +15,7 @@ public:
     explicit TabBar(QWidget* parent = nullptr);
 
     void setItems(const std::vector<TabBarItem>& items);
+    const std::vector<TabBarItem>& items() const { return tabItems; }
     void setSelectedIndex(int index);
     int selectedIndex() const { return selected; }
     void setTintColor(const QColor& color);
@@ -59,6 +60,15 @@ public:
     View* dimmingView() const { return dimming; }
     void setDimmed(bool dimmed);
     bool isDimmed() const { return !dimming->isHidden(); }
+    // Hides the bar; the selected tab then takes the whole height.
+    void setTabBarHidden(bool hidden);
+    bool isTabBarHidden() const { return barHidden; }
+
+    // The selected tab appears and disappears with the controller.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 Q_SIGNALS:
     void didSelect(int index);
@@ -71,6 +81,7 @@ private:
     int selected = -1;
     TabBar* bar;
     View* dimming;
+    bool barHidden = false;
 };
 
 }  // namespace ui

@@ -33,11 +33,25 @@ struct TabBarItem {
 };
 
 // A screen: a view with appearance callbacks that can be pushed on a navigation stack, shown
-// as a tab, or presented over the window (full screen or as a popover).
+// as a tab, or presented over the window (full screen or as a popover). viewDidLoad runs once,
+// right before the first appearance; containers pass their own appearance on to the screen
+// they show, so a screen appears only while its container is on screen.
 class ViewController : public View {
     Q_OBJECT
 public:
     explicit ViewController(QWidget* parent = nullptr);
+
+    // Runs viewDidLoad the first time it is asked.
+    void loadViewIfNeeded();
+    bool isViewLoaded() const { return loaded; }
+    // Between the start of an appearance and the end of a disappearance.
+    bool isOnScreen() const { return onScreen; }
+
+    // The appearance sequence containers run (loading the view first when needed).
+    void beginAppearance(bool animated);
+    void endAppearance(bool animated);
+    void beginDisappearance(bool animated);
+    void endDisappearance(bool animated);
 
     NavigationController* navigationController() const;
     TabBarController* tabBarController() const;
@@ -60,6 +74,7 @@ public:
     bool hidesBottomBarWhenPushed = false;
     TabBarItem tabBarItem;
 
+    virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool) {}
     virtual void viewDidAppear(bool) {}
     virtual void viewWillDisappear(bool) {}
@@ -67,10 +82,19 @@ public:
 
 private:
     friend class Presentation;
+    bool loaded = false;
+    bool onScreen = false;
     QPointer<ViewController> presented;
     QPointer<ViewController> presenting;
     QPointer<QWidget> presentationContainer;
 };
+
+// The screen installed as a window's root, and installing one (the old root is released; the
+// new one appears).
+ViewController* rootViewController(QWidget* window);
+void setRootViewController(QWidget* window, ViewController* controller);
+// The window the app treats as its key window (the main window, else the active one).
+QWidget* keyWindow();
 
 // Tags a view for the shared-element transition: on a push, a view of the old screen and a
 // view of the new one with the same id morph into each other.

@@ -32,9 +32,9 @@ void flushFor(int ms) {
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-nav::NavigationController* stackOf(QWidget* window, int screens) {
-    auto* navigation = new nav::NavigationController(new PlainScreen());
-    nav::setRootViewController(window, navigation);
+ui::NavigationController* stackOf(QWidget* window, int screens) {
+    auto* navigation = new ui::NavigationController(new PlainScreen());
+    ui::setRootViewController(window, navigation);
     for (int i = 1; i < screens; ++i) navigation->pushViewController(new PlainScreen(), false);
     return navigation;
 }
@@ -71,7 +71,7 @@ TEST_F(BaseScreen, GoToMainTrimsTheStackToItsTopAndOnlyTrueEndsTheFirstLaunch) {
         auto* navigation = stackOf(window, c.screens);
         auto* top = qobject_cast<BaseViewController*>(navigation->topViewController());
         top->goToMain(c.value);
-        ASSERT_EQ(navigation->viewControllers().size(), 1);
+        ASSERT_EQ(navigation->viewControllers().size(), 1u);
         EXPECT_EQ(qobject_cast<TabbarViewController*>(navigation->topViewController()) != nullptr, c.tabbarOnTop);
         if (!c.tabbarOnTop) {
             EXPECT_EQ(navigation->topViewController(), top);
@@ -146,7 +146,7 @@ TEST_F(BaseScreen, AnInterstitialIsAskedForHalfASecondAfterATabAppears) {
     ConsentInformation::shared().reset();
     ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
     auto* tabbar = new TabbarViewController();
-    nav::setRootViewController(window, tabbar);  // the home tab appears
+    ui::setRootViewController(window, tabbar);  // the home tab appears
     settle();
     time.advance(0.49);
     EXPECT_EQ(MobileAds::shared().loadRequests().size(), 0u);

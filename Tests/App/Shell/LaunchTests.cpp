@@ -21,9 +21,9 @@ int firstOpenEvents(const Analytics::MemorySink& sink) {
 struct Launch {
     AppDelegate delegate;
     int adRequests = 0;
-    explicit Launch(QWidget* window, nav::ViewController* root = nullptr) {
+    explicit Launch(QWidget* window, ui::ViewController* root = nullptr) {
         delegate.makeWindow = [window] { return window; };
-        delegate.makeRootViewController = [root] { return root ? root : new nav::ViewController(); };
+        delegate.makeRootViewController = [root] { return root ? root : new ui::ViewController(); };
         delegate.showAppOpenAd = [this] {
             ++adRequests;
             return rx::Observable<bool>::just(false);
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(LaunchSequence, FirstLaunchLogsFirstOpenCreatesTheChatListAndShowsTheRootInAStack) {
     Analytics::MemorySink events;
-    auto* root = new nav::ViewController();
+    auto* root = new ui::ViewController();
     Launch launch(window, root);
 
     EXPECT_EQ(firstOpenEvents(events), 1);
@@ -72,11 +72,11 @@ TEST_F(LaunchSequence, FirstLaunchLogsFirstOpenCreatesTheChatListAndShowsTheRoot
     EXPECT_EQ((*list)->id, "1");
     EXPECT_TRUE((*list)->chatList.empty());
     EXPECT_TRUE(UserDefaultService::shared().isCreateRealm());
-    auto* navigation = qobject_cast<nav::NavigationController*>(nav::rootViewController(window));
+    auto* navigation = qobject_cast<ui::NavigationController*>(ui::rootViewController(window));
     ASSERT_NE(navigation, nullptr);
-    EXPECT_EQ(navigation->viewControllers(), QList<nav::ViewController*>{root});
+    EXPECT_EQ(navigation->viewControllers(), std::vector<ui::ViewController*>{root});
     EXPECT_TRUE(navigation->isNavigationBarHidden());
-    EXPECT_TRUE(navigation->isSharedElementTransitionsEnabled());
+    EXPECT_TRUE(navigation->isHeroEnabled());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(IdleTimer::shared().isIdleTimerDisabled());
 }
@@ -130,7 +130,7 @@ TEST_F(LaunchSequence, ActivationOffersTheAppOpenAdOnlyOnAReturnAfterConfigurati
         auto& userDefault = UserDefaultService::shared();
         userDefault.setIsFirstLaunch(c.firstLaunch);
         Launch launch(window);
-        if (c.splashRoot) nav::setRootViewController(window, new SplashViewController());
+        if (c.splashRoot) ui::setRootViewController(window, new SplashViewController());
         launch.delegate.window = window;
         remoteConfigLoaded = c.configLoaded;
         userDefault.setIsEnterBackground(false);

@@ -20,11 +20,11 @@ std::vector<std::string> thumbs(const std::optional<std::vector<OnboardingItem>>
 
 // An onboarding screen over given page data, pushed on the root of a stack in the window.
 struct OnboardingHarness {
-    nav::NavigationController* navigation;
+    ui::NavigationController* navigation;
     OnboardingV1ViewController* screen = new OnboardingV1ViewController();
     OnboardingHarness(ui::Window* window, std::optional<std::vector<OnboardingItem>> pages) {
-        navigation = new nav::NavigationController(new nav::ViewController());
-        nav::setRootViewController(window, navigation);
+        navigation = new ui::NavigationController(new ui::ViewController());
+        ui::setRootViewController(window, navigation);
         navigation->pushViewController(screen, false);
         if (pages) screen->applyOnboardingData(pages);
         else {
@@ -126,8 +126,8 @@ TEST_F(Onboarding, FourContinuesWalkThePagesAndTheLastOpensTheMainScreenForGood)
     h.tapContinue();
     EXPECT_FALSE(UserDefaultService::shared().isFirstLaunch());
     const auto stack = h.navigation->viewControllers();
-    ASSERT_EQ(stack.size(), 1);
-    EXPECT_NE(qobject_cast<TabbarViewController*>(stack.first()), nullptr);
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_NE(qobject_cast<TabbarViewController*>(stack.front()), nullptr);
 }
 
 TEST_F(Onboarding, QuickTapsEachCountEvenWhileThePageStillMoves) {
@@ -169,19 +169,19 @@ TEST_F(Onboarding, ShortOrMissingPageDataNeverCrashesAndTheLastContinueStillLead
 
 TEST_F(Onboarding, TheTabBarShowsItsThreeTabs) {
     auto* tabbar = new TabbarViewController();
-    nav::setRootViewController(window, tabbar);
+    ui::setRootViewController(window, tabbar);
     settle();
     const auto& items = tabbar->tabBar()->items();
-    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].title, QStringLiteral("AI"));
     EXPECT_EQ(items[1].title, QStringLiteral("Chat"));
     EXPECT_EQ(items[2].title, QStringLiteral("Settings"));
-    EXPECT_EQ(items[1].selectedImage.name, QStringLiteral("text.bubble.fill"));
-    EXPECT_TRUE(tabbar->backgroundPopupView->isHidden());
+    EXPECT_EQ(items[1].selectedImage, QStringLiteral("text.bubble.fill"));
+    EXPECT_FALSE(tabbar->isDimmed());
     EXPECT_EQ(tabbar->selectedViewController(), tabbar->homeTab());
     EXPECT_TRUE(tabbar->homeTab()->isVisible());
     screenshot(QStringLiteral("tabbar"));
-    QTest::mouseClick(tabbar->tabBar(), Qt::LeftButton, Qt::NoModifier, tabbar->tabBar()->itemRect(2).center());
+    QTest::mouseClick(tabbar->tabBar()->itemButton(2), Qt::LeftButton);
     EXPECT_EQ(tabbar->selectedViewController(), tabbar->settingTab());
     EXPECT_TRUE(tabbar->settingTab()->isVisible());
     EXPECT_FALSE(tabbar->homeTab()->isVisible());

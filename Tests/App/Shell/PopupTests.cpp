@@ -16,9 +16,9 @@ namespace {
 // The tab bar as the window's root, its home tab hosting the popups.
 struct TabbarHarness {
     TabbarViewController* tabbar = new TabbarViewController();
-    explicit TabbarHarness(ui::Window* window) { nav::setRootViewController(window, tabbar); }
+    explicit TabbarHarness(ui::Window* window) { ui::setRootViewController(window, tabbar); }
     BaseViewController* host() const { return qobject_cast<BaseViewController*>(tabbar->homeTab()); }
-    bool dimmed() const { return !tabbar->backgroundPopupView->isHidden(); }
+    bool dimmed() const { return tabbar->isDimmed(); }
 };
 
 ModelVersionModel version(const std::string& id) {
@@ -102,7 +102,7 @@ TEST_F(Popups, SeeDetailsExpandsOnlyOnItsOwnWordsAndOnlyWithAnError) {
     BaseViewController* host = h.host();
     host->addErrorPopup();
     host->setupErrorPopup();
-    seam::lastAPIError = seam::ErrorModel{"Token expired for this device", "401"};
+    lastAPIError = ErrorModel{"Token expired for this device", "401"};
     host->showErrorPopup();
     flush();
     settle();
@@ -132,7 +132,7 @@ TEST_F(Popups, SeeDetailsExpandsOnlyOnItsOwnWordsAndOnlyWithAnError) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(popup->isHidden());
     EXPECT_FALSE(popup->isExpanded());
-    EXPECT_FALSE(seam::lastAPIError.has_value());
+    EXPECT_FALSE(lastAPIError.has_value());
     EXPECT_FALSE(popup->errorModel.has_value());
     host->showErrorPopup();
     flush();
@@ -150,7 +150,7 @@ TEST_F(Popups, ALongErrorMessageGrowsTheDetailsUpTo350DesignPoints) {
     host->setupErrorPopup();
     std::string message(4000, 'x');
     message += " end";
-    seam::lastAPIError = seam::ErrorModel{message, "500"};
+    lastAPIError = ErrorModel{message, "500"};
     host->showErrorPopup();
     flush();
     host->errorPopup->showDetails();
@@ -172,8 +172,9 @@ TEST_F(Popups, SendEmailHandsTheSupportMailOnAndCloses) {
     BaseViewController* host = h.host();
     host->addErrorPopup();
     host->setupErrorPopup();
-    seam::lastAPIError = seam::ErrorModel{"boom", "500"};
+    lastAPIError = ErrorModel{"boom", "500"};
     host->showErrorPopup();
+    time.advance(0);
     flush();
     EXPECT_TRUE(h.dimmed());
     host->errorPopup->contactUsAction();
@@ -204,7 +205,7 @@ TEST_F(Popups, ShowingAndHidingAnyPopupDrivesTheTabBarDimming) {
     flush();
     EXPECT_TRUE(h.dimmed());
     settle();
-    EXPECT_EQ(h.tabbar->backgroundPopupView->geometry(), h.tabbar->tabBar()->rect());
+    EXPECT_EQ(h.tabbar->dimmingView()->geometry(), h.tabbar->tabBar()->geometry());
     screenshot(QStringLiteral("popup-confirmation"));
     tap(host->notificationPopup->acceptButton, host->notificationPopup->acceptButton->rect().center());
     QCoreApplication::processEvents();

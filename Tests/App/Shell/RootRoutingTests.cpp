@@ -16,7 +16,7 @@ namespace {
 struct RootHarness {
     std::unique_ptr<RemoteConfig> client;
     std::unique_ptr<RemoteConfigManagerImpl> manager;
-    nav::NavigationController* navigation = nullptr;
+    ui::NavigationController* navigation = nullptr;
     RootViewController* root = nullptr;
 
     RootHarness(ui::Window* window, const QString& url = {}) {
@@ -29,15 +29,15 @@ struct RootHarness {
         client = std::make_unique<RemoteConfig>(options);
         manager = std::make_unique<RemoteConfigManagerImpl>(UserDefaultService::shared(), *client);
         root = new RootViewController(*manager);
-        navigation = new nav::NavigationController(root);
-        nav::setRootViewController(window, navigation);
+        navigation = new ui::NavigationController(root);
+        ui::setRootViewController(window, navigation);
     }
     ~RootHarness() {
         // The screens go with the window; the manager and client outlive no screen that reads them.
         manager.reset();
         client.reset();
     }
-    QList<nav::ViewController*> stack() const { return navigation->viewControllers(); }
+    std::vector<ui::ViewController*> stack() const { return navigation->viewControllers(); }
 };
 }  // namespace
 
@@ -56,18 +56,18 @@ TEST_F(RootRouting, RoutesOnce1Point5SecondsAfterConfigurationToOnboardingOrTheT
         time.advance(0);
         ASSERT_TRUE(h.manager->didGetConfigPublisher.value());
         time.advance(RootViewController::routeDelay - 0.01);
-        EXPECT_EQ(h.stack().size(), 1);
+        EXPECT_EQ(h.stack().size(), 1u);
         time.advance(0.01);
-        ASSERT_EQ(h.stack().size(), 2);
-        if (c.expectOnboarding) EXPECT_NE(qobject_cast<OnboardingV1ViewController*>(h.stack().last()), nullptr);
-        else EXPECT_NE(qobject_cast<TabbarViewController*>(h.stack().last()), nullptr);
+        ASSERT_EQ(h.stack().size(), 2u);
+        if (c.expectOnboarding) EXPECT_NE(qobject_cast<OnboardingV1ViewController*>(h.stack().back()), nullptr);
+        else EXPECT_NE(qobject_cast<TabbarViewController*>(h.stack().back()), nullptr);
 
         // Real-time updates signal again; the app stays where it went.
         h.manager->didGetConfigPublisher.accept(true);
         h.manager->processConfigValues();
         time.advance(5);
-        EXPECT_EQ(h.stack().size(), 2);
-        nav::setRootViewController(window, new nav::ViewController());
+        EXPECT_EQ(h.stack().size(), 2u);
+        ui::setRootViewController(window, new ui::ViewController());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -78,14 +78,14 @@ TEST_F(RootRouting, WithoutConfigurationTheLaunchLookStays) {
     // Nothing processed: the signal has not come.
     h.manager->didGetConfigPublisher.accept(false);
     EXPECT_FALSE(h.root->hasRouted());
-    EXPECT_EQ(h.stack().size(), 1);
+    EXPECT_EQ(h.stack().size(), 1u);
 }
 
 TEST_F(RootRouting, AnOfflineLaunchRoutesWithTheShippedConfiguration) {
     // Nothing listens on port 1: the fetch fails and the active (shipped) configuration is used.
     RootHarness h(window, QStringLiteral("http://127.0.0.1:1/config"));
     ASSERT_TRUE(waitUntil([&] { return h.stack().size() == 2; }, 10000));
-    EXPECT_NE(qobject_cast<OnboardingV1ViewController*>(h.stack().last()), nullptr);
+    EXPECT_NE(qobject_cast<OnboardingV1ViewController*>(h.stack().back()), nullptr);
     EXPECT_TRUE(remoteConfigLoaded);
 }
 

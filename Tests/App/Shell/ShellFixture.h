@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Bases/ShellSeams.h"
+#include "Models/ErrorModel.h"
 #include "Bases/TabbarViewModel.h"
 #include "EventLoop.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Foundation/Log.h"
-#include "Navigation/NavigationController.h"
+#include "Widgets/NavigationController.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Screen.h"
 
@@ -33,7 +33,7 @@ protected:
         auto& manager = ModelManagerImpl::shared();
         manager.showTabbarPopupPublisher.accept(false);
         manager.hasChatHomePublisher.accept(false);
-        seam::lastAPIError.reset();
+        lastAPIError.reset();
         previousSink = oxulog::setSink([this](std::string_view line) { logs.emplace_back(line); });
         window = new ui::Window();
         ui::Screen::shared().setMainWindow(window);

@@ -19,7 +19,7 @@ struct SplashHarness {
         mode.required = false;
         mode.updateDelay = consentDelay;
         ConsentInformation::shared().setTestMode(mode);
-        nav::setRootViewController(window, splash);
+        ui::setRootViewController(window, splash);
     }
     ~SplashHarness() {
         MobileAds::shared().reset();
@@ -28,7 +28,7 @@ struct SplashHarness {
 };
 
 TabbarViewController* rootTabbar(QWidget* window) {
-    return qobject_cast<TabbarViewController*>(nav::rootViewController(window));
+    return qobject_cast<TabbarViewController*>(ui::rootViewController(window));
 }
 }  // namespace
 
@@ -63,15 +63,15 @@ TEST_F(Splash, HandsOverOnceWhenBothCountdownAndConsentAreDoneWhicheverEndsLast)
         EXPECT_EQ(rootTabbar(window), nullptr);
         time.advance(0.01 + 0.3);
         EXPECT_TRUE(h.splash->hasHandedOver());
-        QCoreApplication::processEvents();
-        EXPECT_NE(rootTabbar(window), nullptr);
+        // The presentation slides in on screen time.
+        EXPECT_TRUE(waitUntil([&] { return rootTabbar(window) != nullptr; }, 3000));
         EXPECT_EQ(AppOpenAdService::shared().appOpenAdServiceDelegate(), nullptr);
         // The ad service's own hand-over later changes nothing.
         auto* tabbar = rootTabbar(window);
         AppOpenAdService::shared().presentTabbar();
         time.advance(1);
         EXPECT_EQ(rootTabbar(window), tabbar);
-        nav::setRootViewController(window, new nav::ViewController());
+        ui::setRootViewController(window, new ui::ViewController());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

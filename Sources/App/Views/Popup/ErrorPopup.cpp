@@ -113,7 +113,7 @@ void ErrorPopup::setupRx() {
             .observeOn(Schedulers::main())
             .subscribe([this, action](const Unit&) {
                 if (this->*action) (this->*action)();
-                seam::lastAPIError.reset();
+                lastAPIError.reset();
                 errorModel.reset();
                 setExpanded(false);
             })

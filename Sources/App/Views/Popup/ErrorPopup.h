@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Bases/ShellSeams.h"
+#include "Models/ErrorModel.h"
 #include "Reactive/Rx.h"
 #include "Widgets/Button.h"
 #include "Widgets/Label.h"
@@ -36,7 +36,7 @@ public:
 
     rx::DisposeBag disposeBag;
     std::optional<TextRange> tappableRange;
-    std::optional<seam::ErrorModel> errorModel;
+    std::optional<ErrorModel> errorModel;
     std::function<void()> hidePopupAction;
     std::function<void()> contactUsAction;
 

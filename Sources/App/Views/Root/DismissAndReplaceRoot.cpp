@@ -1,14 +1,14 @@
 #include "DismissAndReplaceRoot.h"
 
-#include "Navigation/ViewController.h"
+#include "Widgets/ViewController.h"
 
 #include <QPointer>
 
-void dismissAndReplaceRoot(nav::ViewController* presenting, nav::ViewController* newRoot) {
+void dismissAndReplaceRoot(ui::ViewController* presenting, ui::ViewController* newRoot) {
     if (!presenting) return;
-    QPointer<nav::ViewController> root(newRoot);
+    QPointer<ui::ViewController> root(newRoot);
     presenting->dismiss(false, [root] {
-        QWidget* window = nav::keyWindow();
-        if (window && root) nav::setRootViewController(window, root);
+        QWidget* window = ui::keyWindow();
+        if (window && root) ui::setRootViewController(window, root);
     });
 }

@@ -1,7 +1,6 @@
 #include "RootViewController.h"
 
 #include "Dispatch/Schedulers.h"
-#include "Navigation/NavigationController.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Views/Components/AppColor.h"
@@ -11,6 +10,7 @@
 #include "Views/Onboarding/Ver1/OnboardingV1ViewController.h"
 #include "Views/Tabbar/TabbarViewController.h"
 #include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/NavigationController.h"
 
 #include <QEasingCurve>
 #include <QPointer>
@@ -36,7 +36,7 @@ void RootViewController::setupViews() {
     first.font = appFont(48, FontWeight::bold);
     first.color = AppColor::titleText;
     appIconLabel->setAttributedText(ui::AttributedString(personaName.left(1), first));
-    appIconLabel->setObjectName(QStringLiteral("ironMan"));  // the shared-element id
+    ui::setHeroId(appIconLabel, QStringLiteral("ironMan"));
 
     writtenLabel->setText(QStringLiteral("From"));
     writtenLabel->setTextColor(AppColor::primaryText);

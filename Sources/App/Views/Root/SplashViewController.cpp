@@ -15,7 +15,7 @@ namespace {
 QString countdownText(int seconds) { return QStringLiteral("App is done loading in: ") + QString::number(seconds); }
 }  // namespace
 
-SplashViewController::SplashViewController(QWidget* parent) : nav::ViewController(parent) {
+SplashViewController::SplashViewController(QWidget* parent) : ui::ViewController(parent) {
     // The one label the launch screen's layout carries.
     auto* label = new ui::Label(this);
     label->setTextColor(AppColor::primaryText);

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Navigation/ViewController.h"
 #include "Reactive/Rx.h"
 #include "Services/AppOpenAdServiceDelegate.h"
 #include "Widgets/Label.h"
+#include "Widgets/ViewController.h"
 
 #include <QPointer>
 
 // A launch screen that gathers ad consent, starts the ad network once, preloads the app-open ad
 // and counts down five seconds, then hands over to the tab bar: itself when the countdown and
 // consent are both done, or through the app-open ad service after its ad.
-class SplashViewController : public nav::ViewController, public AppOpenAdServiceDelegate {
+class SplashViewController : public ui::ViewController, public AppOpenAdServiceDelegate {
     Q_OBJECT
 public:
     explicit SplashViewController(QWidget* parent = nullptr);

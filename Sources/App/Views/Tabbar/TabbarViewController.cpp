@@ -13,28 +13,37 @@
 #include <QPointer>
 
 
-nav::ViewController* makeMainTabbar() { return new TabbarViewController(); }
+ui::ViewController* makeMainTabbar() { return new TabbarViewController(); }
 
 TabbarViewController::TabbarViewController(QWidget* parent)
-    : nav::TabBarController(parent), viewModel(TabbarViewModel::shared()) {}
+    : ui::TabBarController(parent), viewModel(TabbarViewModel::shared()) {}
 
-nav::ViewController* TabbarViewController::homeTab() {
-    if (!home) home = new TabHomeViewController();
+ui::ViewController* TabbarViewController::homeTab() {
+    if (!home) {
+        home = new TabHomeViewController();
+        home->tabBarItem = {QStringLiteral("AI"), QStringLiteral("tabbar_home"), QStringLiteral("tabbar_home"), false};
+    }
     return home;
 }
 
-nav::ViewController* TabbarViewController::chatTab() {
-    if (!chat) chat = new TabChatViewController();
+ui::ViewController* TabbarViewController::chatTab() {
+    if (!chat) {
+        chat = new TabChatViewController();
+        chat->tabBarItem = {QStringLiteral("Chat"), QStringLiteral("text.bubble"), QStringLiteral("text.bubble.fill"), true};
+    }
     return chat;
 }
 
-nav::ViewController* TabbarViewController::settingTab() {
-    if (!setting) setting = new TabSettingViewController();
+ui::ViewController* TabbarViewController::settingTab() {
+    if (!setting) {
+        setting = new TabSettingViewController();
+        setting->tabBarItem = {QStringLiteral("Settings"), QStringLiteral("gearshape"), QStringLiteral("gearshape.fill"), true};
+    }
     return setting;
 }
 
 void TabbarViewController::viewDidLoad() {
-    nav::TabBarController::viewDidLoad();
+    ui::TabBarController::viewDidLoad();
     setupTabbar();
     setupViews();
     setupRx();
@@ -45,25 +54,12 @@ void TabbarViewController::setupTabbar() {
     tabBar()->setBackgroundColor(AppColor::screenBackground);
     tabBar()->setUnselectedItemTintColor(AppColor::placeholder);
     tabBar()->setTitleFont(appFont(10, FontWeight::bold));
-
-    using Image = nav::TabBarItem::Image;
-    const Image homeImage{QStringLiteral("tabbar_home"), false};
-    const QList<nav::TabBarItem> items{
-        {QStringLiteral("AI"), homeImage, homeImage},
-        {QStringLiteral("Chat"), Image{QStringLiteral("text.bubble"), true},
-         Image{QStringLiteral("text.bubble.fill"), true}},
-        {QStringLiteral("Settings"), Image{QStringLiteral("gearshape"), true},
-         Image{QStringLiteral("gearshape.fill"), true}},
-    };
-    setViewControllers({homeTab(), chatTab(), settingTab()}, items);
+    setViewControllers({homeTab(), chatTab(), settingTab()});
 }
 
 void TabbarViewController::setupViews() {
     bottomLineView->setBackgroundColor(AppColor::surface);
-    backgroundPopupView->setBackgroundColor(QColor(0, 0, 0, 204));
     ui::addSubview(tabBar(), bottomLineView);
-    ui::addSubview(tabBar(), backgroundPopupView);
-    ui::layout(backgroundPopupView).edges().equalTo(tabBar());
     ui::layout(bottomLineView).top().equalTo(tabBar());
     ui::layout(bottomLineView).horizontalEdges().equalTo(tabBar());
     ui::layout(bottomLineView).height().equalTo(1 * designScale());
@@ -74,7 +70,7 @@ void TabbarViewController::setupRx() {
     viewModel.modelManager.showTabbarPopupPublisher.asObservable()
         .observeOn(Schedulers::main())
         .subscribe([guard](bool shown) {
-            if (guard) guard->backgroundPopupView->setHidden(!shown);
+            if (guard) guard->setDimmed(shown);
         })
         .disposedBy(disposeBag);
 }
