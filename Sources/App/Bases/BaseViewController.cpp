@@ -16,6 +16,7 @@
 #include "Widgets/NavigationController.h"
 #include "Widgets/TabBarController.h"
 #include "Widgets/Spring.h"
+#include "Widgets/ShareSheet.h"
 #include "Widgets/Toast.h"
 
 #include <QClipboard>
@@ -81,18 +82,31 @@ void BaseViewController::copyText(const QString& text) {
     ui::Toast::show(this, QStringLiteral("Copied"));
 }
 
-// SEAM: the kit's share sheet has not landed; until it does, sharing hands the text to the
-// clipboard and the picture to the Pictures folder.
-void BaseViewController::shareText(const QString& text) { copyText(text); }
+void BaseViewController::shareText(const QString& text) { ui::ShareSheet::share(this, ui::ShareItem{text, {}}); }
 
 void BaseViewController::shareImage(const std::optional<QImage>& image) {
+    // No picture: the sheet has nothing to offer.
     if (!image || image->isNull()) return;
-    QPointer<BaseViewController> guard(this);
-    writePictureToPhotos(*image, [guard](const Result<QString>& saved) {
-        if (!guard) return;
-        ui::Toast::show(guard, saved ? QStringLiteral("Your image has been saved to your photos.")
-                                     : QStringLiteral("Save error"));
-    });
+    ui::ShareSheet::share(this, ui::ShareItem{{}, *image});
+}
+
+void BaseViewController::setupPopoverFromView(ui::ViewController* controller, QWidget* sourceView) {
+    if (!controller) return;
+    const QRectF bounds = sourceView ? QRectF(sourceView->rect()) : QRectF();
+    const QRectF inScreen = sourceView ? QRectF(sourceView->mapTo(this, bounds.topLeft().toPoint()), bounds.size()) : bounds;
+    setupPopoverFromRect(controller, inScreen);
+}
+
+void BaseViewController::setupPopoverFromRect(ui::ViewController* controller, const QRectF& sourceRect) {
+    if (!controller) return;
+    controller->popover.sourceView = this;
+    controller->popover.sourceRect = sourceRect;
+    controller->popover.permittedArrowDirections = int(ui::ArrowDirection::none);
+    controller->popover.showsArrow = false;
+    controller->popover.backgroundColor = AppColor::surface;
+    // A tap outside always closes it; closing needs nothing further.
+    controller->popoverShouldDismiss = [] { return true; };
+    controller->popoverDidDismiss = {};
 }
 
 void BaseViewController::showInterstitialAd() {

@@ -5,11 +5,14 @@
 #include "TabbarViewModel.h"
 #include "Views/Components/HeaderView.h"
 #include "Views/Popup/ErrorPopup.h"
+#include "Views/Popup/ModelPopup.h"
 #include "Views/Popup/NotificationPopup.h"
+#include "Views/Popup/UpdateTitleChatPopup.h"
 #include "Widgets/ImageView.h"
 #include "Widgets/ViewController.h"
 
 #include <QPixmap>
+#include <QRectF>
 
 #include <functional>
 #include <optional>
@@ -28,6 +31,8 @@ public:
     // The support address of the mail the error popup and the settings screen open.
     static inline const QString supportAddress = QStringLiteral("support@oxu.app");
 
+    ui::Lazy<ModelPopup> pickModelPopup{this};
+    ui::Lazy<UpdateTitleChatPopup> updateTitleChatPopup{this};
     ui::Lazy<NotificationPopup> notificationPopup{this};
     ui::Lazy<ErrorPopup> errorPopup{this};
     ui::Lazy<HeaderView> baseHeader{this};
@@ -39,6 +44,10 @@ public:
     virtual void bindHeaderSpeaker();
     // Pushes the main screen (true: also marks the first launch done), then trims the stack to
     // its top screen.
+    // Prepares `controller` (already in the popover style) as a popover over this screen without
+    // an arrow, anchored on a view or on a rectangle of this screen; the caller presents it.
+    virtual void setupPopoverFromView(ui::ViewController* controller, QWidget* sourceView);
+    virtual void setupPopoverFromRect(ui::ViewController* controller, const QRectF& sourceRect);
     virtual void goToMain(bool value);
     virtual void copyText(const QString& text);
     virtual void shareText(const QString& text);
@@ -64,9 +73,16 @@ public:
     void showErrorPopup();
     void hideErrorPopup();
     void finishPopupAppearance(QWidget* view);
+    // The model chooser, opened by the header's model button.
+    void setupModelPopup();
+    void showModelPopup();
     // The model chooser's choice (the rule of ModelChoice); hideModelPopup closes the chooser.
     void selectModel(const ModelVersionModel& version);
     virtual void hideModelPopup();
+    // The rename popup.
+    void setupUpdateTitleChatPopup();
+    void showUpdateTitleChatPopup(const std::string& chatId, const QString& title);
+    void hideUpdateTitleChatPopup();
 
 protected:
     void viewDidLoad() override;
@@ -77,6 +93,7 @@ protected:
 
 private:
     void addPopup(QWidget* popup);
+    void refreshModelAvatar();
     std::string description;  // the screen's class and address, known once it has loaded
     void springIn(QWidget* card);
 };

@@ -10,8 +10,18 @@
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Spring.h"
 
+#include <QApplication>
+
 #include <QPointer>
 
+
+namespace {
+// Ends editing in a view: a focused field inside it gives the focus up.
+void endEditing(QWidget* view) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == view || view->isAncestorOf(focused))) focused->clearFocus();
+}
+}  // namespace
 
 void BaseViewController::addPopup(QWidget* popup) {
     popup->hide();
@@ -120,6 +130,73 @@ void BaseViewController::selectModel(const ModelVersionModel& version) {
     hideModelPopup();
 }
 
-// SEAM: the model chooser (ModelPopup) comes with the chat screens; a screen that hosts it
-// overrides this to hide it and stop its sound preview.
-void BaseViewController::hideModelPopup() {}
+void BaseViewController::refreshModelAvatar() {
+    baseHeader->setModelAvatar(currentModelVersion ? QString::fromStdString(currentModelVersion->avatar) : QString());
+}
+
+void BaseViewController::setupModelPopup() {
+    addPopup(pickModelPopup);
+    refreshModelAvatar();
+    QPointer<BaseViewController> guard(this);
+    baseHeader->pickModelButton->tap()
+        .observeOn(Schedulers::main())
+        .subscribe([guard](const Unit&) {
+            if (guard) guard->showModelPopup();
+        })
+        .disposedBy(disposeBag);
+    pickModelPopup->dismissAction = [guard] {
+        if (guard) guard->hideModelPopup();
+    };
+    pickModelPopup->selectModelAction = [guard](const ModelVersionModel& version) {
+        if (guard) guard->selectModel(version);
+    };
+    viewModel.modelManager.showTabbarPopupPublisher.asObservable()
+        .observeOn(Schedulers::main())
+        .subscribe([guard](bool shown) {
+            if (guard && !shown) guard->refreshModelAvatar();
+        })
+        .disposedBy(disposeBag);
+}
+
+void BaseViewController::showModelPopup() {
+    if (ui::constraints(pickModelPopup).empty()) addPopup(pickModelPopup);
+    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
+    pickModelPopup->show();
+    pickModelPopup->raise();
+    pickModelPopup->updateSoundPreview(true);
+    endEditing(this);
+    springIn(pickModelPopup->frameView);
+}
+
+void BaseViewController::hideModelPopup() {
+    // A screen that never opened the chooser has nothing to close.
+    if (!pickModelPopup.isBuilt()) return;
+    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
+    pickModelPopup->hide();
+    pickModelPopup->updateSoundPreview(false);
+    if (baseHeader.isBuilt()) refreshModelAvatar();
+}
+
+void BaseViewController::setupUpdateTitleChatPopup() {
+    addPopup(updateTitleChatPopup);
+    QPointer<BaseViewController> guard(this);
+    updateTitleChatPopup->dismissAction = [guard] {
+        if (guard) guard->hideUpdateTitleChatPopup();
+    };
+}
+
+void BaseViewController::showUpdateTitleChatPopup(const std::string& chatId, const QString& title) {
+    if (ui::constraints(updateTitleChatPopup).empty()) addPopup(updateTitleChatPopup);
+    updateTitleChatPopup->chatId = chatId;
+    updateTitleChatPopup->show();
+    updateTitleChatPopup->raise();
+    updateTitleChatPopup->titleChatTextView->setText(title);
+    springIn(updateTitleChatPopup->frameView);
+    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
+}
+
+void BaseViewController::hideUpdateTitleChatPopup() {
+    updateTitleChatPopup->hide();
+    updateTitleChatPopup->titleChatTextView->setText(QString());
+    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
+}
