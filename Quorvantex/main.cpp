@@ -1,5 +1,9 @@
 #include "AppDelegate.h"
 
+#include "Services/AdsLaunch.h"
+#include "Services/ImageLoading.h"
+#include "Widgets/ViewController.h"
+
 #include "Widgets/Screen.h"
 
 #include <QApplication>
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("OXU"));
     QApplication::setApplicationVersion(QStringLiteral(OXU_VERSION));
     ui::installFontFallback();
+    ImageLoading::install();
 
     QCommandLineParser parser;
     QCommandLineOption firstFrameExit(QStringLiteral("first-frame-exit"));
@@ -54,6 +59,8 @@ int main(int argc, char** argv) {
         if (delegate.window) delegate.window->installEventFilter(new FirstFrameExit(&app));
         return app.exec();
     }
+    // After the launch sequence: consent for ads over the launch look, then the ad network.
+    if (delegate.window) AdsLaunch::gatherConsentAndStartAds(ui::rootViewController(delegate.window));
     delegate.followApplicationState();
     if (QGuiApplication::applicationState() == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
     return app.exec();
