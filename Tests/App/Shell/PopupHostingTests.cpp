@@ -57,8 +57,7 @@ TEST_F(PopupHosting, TheHeaderButtonOpensTheChooserAndAChoiceClosesItByTheRule) 
         settle();
         BaseViewController* screen = h.screen();
         ui::addSubview(screen, screen->baseHeader);
-        screen->setupNotificationPopup({}, {});
-        screen->setupModelPopup();
+        screen->setupNotificationPopup({}, {});  // the tab has set its chooser up itself
         EXPECT_TRUE(screen->pickModelPopup->isHidden());
         currentModelVersion = version("a");
         pendingModelVersion.reset();
@@ -85,13 +84,14 @@ TEST_F(PopupHosting, TheHeaderButtonOpensTheChooserAndAChoiceClosesItByTheRule) 
 }
 
 TEST_F(PopupHosting, TheChooserClosesOnItsBackgroundAndAScreenThatNeverOpenedItHasNothingToClose) {
+    {
+        BaseViewController plain;
+        plain.hideModelPopup();
+        EXPECT_FALSE(plain.pickModelPopup.isBuilt());
+    }
     Host h(window);
     settle();
-    BaseViewController* screen = h.screen();
-    screen->hideModelPopup();
-    EXPECT_FALSE(screen->pickModelPopup.isBuilt());
-
-    screen->setupModelPopup();
+    BaseViewController* screen = h.screen();  // the home tab sets its chooser up itself
     screen->showModelPopup();
     flush();
     EXPECT_TRUE(h.tabbar->isDimmed());

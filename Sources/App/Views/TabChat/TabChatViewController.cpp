@@ -7,6 +7,7 @@ void TabChatViewController::setupViews() {
     ui::addSubview(this, baseHeader);
     baseHeader->configure(HeaderType::tabChat);
     pinTopToTopMargin(baseHeader);
+    setupModelPopup();
 }
 
 void TabChatViewController::viewDidAppear(bool animated) {

@@ -7,6 +7,7 @@ void TabHomeViewController::setupViews() {
     ui::addSubview(this, baseHeader);
     baseHeader->configure(HeaderType::tabHome);
     pinTopToTopMargin(baseHeader);
+    setupModelPopup();
 }
 
 void TabHomeViewController::viewDidAppear(bool animated) {

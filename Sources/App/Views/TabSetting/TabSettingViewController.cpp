@@ -7,6 +7,7 @@ void TabSettingViewController::setupViews() {
     ui::addSubview(this, baseHeader);
     baseHeader->configure(HeaderType::tabSetting);
     pinTopToTopMargin(baseHeader);
+    setupModelPopup();
 }
 
 void TabSettingViewController::viewDidAppear(bool animated) {
