@@ -123,6 +123,11 @@ void Button::setImageTitleSpacing(double value) {
     placeContent();
 }
 
+void Button::setImageAboveTitle(bool above) {
+    imageAbove = above;
+    placeContent();
+}
+
 void Button::setSelected(bool selected) {
     selectedState = selected;
     refreshTitle();
@@ -176,6 +181,16 @@ void Button::placeContent() {
     const bool hasText = !label->text().isEmpty();
     const QSizeF text = hasText ? QSizeF(std::min<double>(label->sizeHint().width(), box.width() - image.width()), label->sizeHint().height()) : QSizeF();
     const double gap = !image.isEmpty() && hasText ? spacing : 0;
+    if (imageAbove) {
+        const double stack = image.height() + gap + text.height();
+        const double top = box.top() + (box.height() - stack) / 2;
+        imageRect = QRectF(QPointF(box.left() + (box.width() - image.width()) / 2, top), image);
+        label->setGeometry(QRectF(QPointF(box.left() + (box.width() - text.width()) / 2, top + image.height() + gap), text).toAlignedRect());
+        label->setVisible(hasText);
+        updateGeometry();
+        update();
+        return;
+    }
     const double total = image.width() + gap + text.width();
     double x = box.left() + (box.width() - total) / 2;
     imageRect = QRectF(QPointF(x, box.top() + (box.height() - image.height()) / 2), image);

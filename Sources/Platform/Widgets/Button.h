@@ -48,6 +48,8 @@ public:
     void setBorder(double width, const QColor& color);
     void setContentInsets(const QMargins& insets);
     void setImageTitleSpacing(double spacing);
+    // The image above the title (tab bar items) instead of before it.
+    void setImageAboveTitle(bool above);
 
     void setSelected(bool selected);
     bool isSelected() const { return selectedState; }
@@ -90,6 +92,7 @@ private:
     QColor borderColor;
     QMargins insets;
     double spacing = 6;
+    bool imageAbove = false;
     bool selectedState = false;
     LayerEffect* effect = nullptr;
     QRectF imageRect;

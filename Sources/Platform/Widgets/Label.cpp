@@ -46,7 +46,8 @@ void Label::setNumberOfLines(int lines) {
 }
 
 void Label::invalidate() {
-    cache = Laid{};
+    naturalCache = Laid{};
+    widthCache = Laid{};
     updateGeometry();
     update();
 }
@@ -78,6 +79,8 @@ QList<QTextLayout::FormatRange> Label::formats(int from, int to) const {
 }
 
 const Label::Laid& Label::laidOut(double width) const {
+    // The natural (unwrapped) layout answers size hints; the other one follows the width asked.
+    Laid& cache = width < 0 ? naturalCache : widthCache;
     if (cache.layout && cache.width == width) return cache;
     Laid laid;
     laid.width = width;

@@ -65,7 +65,8 @@ private:
     QColor color = Qt::black;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     int maxLines = 1;
-    mutable Laid cache;
+    mutable Laid naturalCache;
+    mutable Laid widthCache;
 };
 
 }  // namespace ui

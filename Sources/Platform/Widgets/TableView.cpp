@@ -163,7 +163,8 @@ void TableView::recycle(int item, QWidget* widget) {
 double TableView::topEdge() const { return verticalScrollBar()->value() - insetTop; }
 
 void TableView::layoutVisibleRows() {
-    if (layingOut || !dataSource) return;
+    // Cells are built for a shown table only: before that the viewport has no final size yet.
+    if (layingOut || !dataSource || !isVisible()) return;
     layingOut = true;
     const int width = viewport()->width();
     if (width != measuredWidth) {
@@ -354,6 +355,12 @@ void TableView::resizeEvent(QResizeEvent* event) {
     layoutVisibleRows();
 }
 
+void TableView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    updateScrollRange();
+    layoutVisibleRows();
+}
+
 void TableView::scrollContentsBy(int, int) {
     layoutVisibleRows();
     Q_EMIT didScroll(contentOffset());
@@ -420,6 +427,7 @@ void TableView::beginReorder(const IndexPath& path, QPoint point) {
     reorderFrom = path;
     reorderTo = path;
     floatingCell = cellForRow(path);
+    if (dataSource) dataSource->willBeginReordering(*this, path, cellForRow(path));
     if (floatingCell) {
         grabOffset = point.y() - floatingCell->y();
         floatingCell->raise();

@@ -36,6 +36,8 @@ public:
     virtual void didSelectRow(TableView&, const IndexPath&) {}
     virtual std::vector<ContextMenuAction> contextMenuActions(TableView&, const IndexPath&) { return {}; }
     virtual bool canMoveRow(TableView&, const IndexPath&) { return false; }
+    // The row lifts under the pointer: its cell may change its look for the drag.
+    virtual void willBeginReordering(TableView&, const IndexPath&, TableViewCell*) {}
     virtual void moveRow(TableView&, const IndexPath& /*from*/, const IndexPath& /*to*/) {}
     virtual void didEndReordering(TableView&) {}
 };
@@ -101,6 +103,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,5 +1,7 @@
 #include "TableViewCell.h"
 
+#include "Layout/ConstraintLayout.h"
+
 #include <QPainter>
 
 namespace ui {
@@ -11,6 +13,15 @@ QString TableViewCell::reuseIdentifier() const { return property("ui.reuseIdenti
 void TableViewCell::setSelected(bool value) {
     selected = value;
     update();
+}
+
+int TableViewCell::heightForWidth(int width) const {
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !constraints(widget).empty())
+            return layoutFittingSize(const_cast<TableViewCell*>(this), width).height();
+    }
+    return sizeHint().height();
 }
 
 void TableViewCell::paintEvent(QPaintEvent* event) {

@@ -19,6 +19,10 @@ public:
     virtual void prepareForReuse() {}
     virtual void setSelected(bool selected);
     bool isSelected() const { return selected; }
+    // Self-sizing: the height the constraints inside the cell give it at a width; a cell without
+    // constraints answers its size hint's height. Cells may override both.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     // Background while selected (none: selection shows nothing).
     void setSelectedBackgroundColor(const QColor& color) { selectedColor = color; }
 

@@ -7,6 +7,7 @@
 #include "Views/Components/InputTextFieldView.h"
 #include "Views/Components/KTLoadingLabel.h"
 #include "Views/Components/TextField.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 #include <QTest>
 
@@ -73,9 +74,7 @@ TEST(HeaderView, LeadingTitleStopsBeforeTheSpeakerPlaceEvenWhenItIsHidden) {
     header.resize(393, 51);
     header.configure(HeaderType::tutorDrag);
     header.leadingLabel->setText(QString(200, QLatin1Char('W')));
-    QCoreApplication::sendPostedEvents();
-    header.resize(393, 52);
-    header.resize(393, 51);
+    ui::layoutIfNeeded(&header);
     EXPECT_TRUE(header.speakerButton->isHidden());
     EXPECT_LE(header.leadingLabel->geometry().right() + 1, header.speakerButton->geometry().left() - 10);
     EXPECT_EQ(header.leadingLabel->geometry().left(), header.backButton->geometry().right() + 1 + 10);
@@ -111,20 +110,29 @@ TEST(HeaderView, SpeakerSymbolAndAvatarAddresses) {
 }
 
 TEST(AnimButton, SelectedIsAContentWidePillUnselectedACircle) {
-    AnimButton toggle;
-    toggle.configure(QStringLiteral("text.quote"), 18, QStringLiteral("Text"));
-    toggle.setSelectedState(true);
-    ASSERT_TRUE(waitUntil([&] { return toggle.sizeHint().width() > 30; }, 2000));
-    QTest::qWait(400);
-    const int label = toggle.nameLabel->sizeHint().width();
-    EXPECT_EQ(toggle.sizeHint().width(), 8 + 18 + 5 + label + 8);
-    EXPECT_FALSE(toggle.nameLabel->isHidden());
-    EXPECT_EQ(toggle.backgroundColor(), AppColor::accent);
-    toggle.setSelectedState(false);
-    QTest::qWait(400);
-    EXPECT_EQ(toggle.sizeHint(), QSize(30, 30));
-    EXPECT_TRUE(toggle.nameLabel->isHidden());
-    EXPECT_EQ(toggle.backgroundColor(), AppColor::separator);
+    QWidget bar;
+    bar.resize(200, 50);
+    auto* toggle = new AnimButton(&bar);
+    ui::layout(toggle).leading().top().equalTo(&bar).offset(10);
+    toggle->configure(QStringLiteral("text.quote"), 18, QStringLiteral("Text"));
+    bar.show();
+    toggle->setSelectedState(true);
+    QTest::qWait(450);  // the 0.3 s animation
+    ui::layoutIfNeeded(&bar);
+    const int label = toggle->nameLabel->sizeHint().width();
+    EXPECT_EQ(toggle->size(), QSize(8 + 18 + 5 + label + 8, 30));
+    EXPECT_EQ(toggle->iconImageView->geometry().left(), 8);
+    EXPECT_FALSE(toggle->nameLabel->isHidden());
+    EXPECT_EQ(toggle->backgroundColor(), AppColor::accent);
+    toggle->setSelectedState(false);
+    QTest::qWait(450);
+    ui::layoutIfNeeded(&bar);
+    EXPECT_EQ(toggle->size(), QSize(30, 30));
+    const QRect icon = toggle->iconImageView->geometry();  // 18 x 17 centred in 30 x 30
+    EXPECT_EQ(icon.left(), 6);
+    EXPECT_NEAR(icon.top(), 6.5, 0.5);
+    EXPECT_TRUE(toggle->nameLabel->isHidden());
+    EXPECT_EQ(toggle->backgroundColor(), AppColor::separator);
 }
 
 TEST(TextFields, FixedInsetsAndThePlaceholderInTheFieldsFont) {

@@ -11,6 +11,14 @@
 #include "Views/Components/PopupButton.h"
 #include "Views/Components/TitleRequiredView.h"
 #include "Widgets/ActivityIndicator.h"
+#include "Widgets/IconRegistry.h"
+#include "Widgets/ImageView.h"
+#include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/Screen.h"
+#include "Widgets/ShareSheet.h"
+#include "Widgets/TabBarController.h"
+#include "Widgets/TableView.h"
+#include "Widgets/Toast.h"
 #include "Widgets/PageControl.h"
 #include "Widgets/TextView.h"
 
@@ -25,6 +33,7 @@ namespace {
 QImage shoot(QWidget* widget, const QString& name) {
     QCoreApplication::sendPostedEvents();
     QTest::qWait(350);  // let state animations settle
+    ui::layoutIfNeeded(widget);
     const QImage image = widget->grab().toImage();
     const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS");
     if (!dir.isEmpty()) {
@@ -99,11 +108,13 @@ TEST(Screenshots, ButtonsFieldsAndLoaders) {
     auto* text = new AnimButton(&page);
     text->configure(QStringLiteral("text.quote"), 18, QStringLiteral("Text"));
     text->setSelectedState(true);
-    text->move(20, 140);
+    ui::layout(text).leading().equalTo(&page).offset(20);
+    ui::layout(text).top().equalTo(&page).offset(140);
     auto* image = new AnimButton(&page);
     image->configure(QStringLiteral("photo.on.rectangle.angled"), 22, QStringLiteral("Image"));
     image->setSelectedState(false);
-    image->move(110, 140);
+    ui::layout(image).leading().equalTo(text).trailing().offset(12);
+    ui::layout(image).top().equalTo(&page).offset(140);
 
     auto* share = new IconTitleButton(&page);
     share->configure(QStringLiteral("square.and.arrow.up.fill"), QStringLiteral("Share"));
@@ -116,9 +127,10 @@ TEST(Screenshots, ButtonsFieldsAndLoaders) {
     create->setBackgroundColor(AppColor::popupBackground);
     create->setBorder(1, AppColor::separator);
     create->setCornerRadius(16);
-    place(create, 20, 256, 353, create->sizeHint().height());
+    const int createHeight = ui::layoutFittingSize(create, 353).height();
+    place(create, 20, 256, 353, createHeight);
 
-    const int fieldsTop = 256 + create->sizeHint().height() + 16;
+    const int fieldsTop = 256 + createHeight + 16;
     auto* title = new TitleRequiredView(&page);
     title->titleLabel->setText(QStringLiteral("Name"));
     place(title, 20, fieldsTop, 200, 22);
@@ -166,4 +178,165 @@ TEST(Screenshots, ButtonsFieldsAndLoaders) {
     const QImage shot = shoot(&page, QStringLiteral("components"));
     EXPECT_EQ(shot.pixelColor(text->geometry().center() + QPoint(text->width() / 2 - 3, 0)), AppColor::accent);
     EXPECT_EQ(shot.pixelColor(share->geometry().center() + QPoint(share->width() / 2 - 20, 0)), AppColor::surface);
+}
+
+namespace {
+
+class CardCell : public ui::TableViewCell {
+public:
+    explicit CardCell(QWidget* parent = nullptr) : ui::TableViewCell(parent), card(new ui::View(this)), title(new ui::Label(card)),
+                                                   subtitle(new ui::Label(card)), chevron(new ui::ImageView(card)) {
+        card->setBackgroundColor(AppColor::cellBackground);
+        card->setCornerRadius(16);
+        title->setFont(appFont(16, FontWeight::bold));
+        title->setTextColor(AppColor::titleText);
+        subtitle->setFont(appFont(14, FontWeight::regular));
+        subtitle->setTextColor(AppColor::subtitleText);
+        subtitle->setNumberOfLines(2);
+        chevron->setSymbol(QStringLiteral("chevron.right"), 14);
+        chevron->setTintColor(AppColor::secondaryText);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return 12 + 14 + title->sizeHint().height() + 4 + subtitle->heightForWidth(w - 32 - 28 - 30) + 14; }
+    ui::View* card;
+    ui::Label* title;
+    ui::Label* subtitle;
+    ui::ImageView* chevron;
+
+protected:
+    void layoutSubviews() override {
+        card->setGeometry(16, 6, width() - 32, height() - 12);
+        const int th = title->sizeHint().height();
+        title->setGeometry(14, 14, card->width() - 28 - 30, th);
+        subtitle->setGeometry(14, 14 + th + 4, card->width() - 28 - 30, card->height() - 14 - th - 4 - 14);
+        chevron->setGeometry(card->width() - 14 - 14, (card->height() - 14) / 2, 14, 14);
+    }
+};
+
+struct Conversations : ui::TableViewDataSource {
+    int numberOfSections(ui::TableView&) override { return 2; }
+    int numberOfRows(ui::TableView&, int section) override { return section == 0 ? 2 : 6; }
+    double heightForHeader(ui::TableView&, int) override { return 36; }
+    QWidget* viewForHeader(ui::TableView&, int section) override {
+        auto* label = new ui::Label;
+        label->setText(section == 0 ? QStringLiteral("   TODAY") : QStringLiteral("   THIS WEEK"));
+        label->setFont(appFont(13, FontWeight::bold));
+        label->setTextColor(AppColor::secondaryText);
+        return label;
+    }
+    ui::TableViewCell* cellForRow(ui::TableView& table, const ui::IndexPath& path) override {
+        auto* cell = static_cast<CardCell*>(table.dequeueReusableCell(QStringLiteral("CardCell")));
+        const QString titles[] = {QStringLiteral("Grammar check"), QStringLiteral("Trip to Lisbon 🇵🇹"), QStringLiteral("New Conversation")};
+        cell->title->setText(titles[(path.row + path.section) % 3]);
+        cell->subtitle->setText(path.row % 2 ? QStringLiteral("Sure! Here is a short plan for three days in the old town.")
+                                             : QStringLiteral("Your sentence is correct; only the comma after \"however\" is missing."));
+        return cell;
+    }
+};
+
+}  // namespace
+
+TEST(Screenshots, APhoneScreenWithTabsListPopoverShareAndToast) {
+    ui::Window window;
+    auto* tabs = new ui::TabBarController;
+    auto* home = new ui::ViewController;
+    home->tabBarItem = {QStringLiteral("AI"), QStringLiteral("tabbar_home"), QStringLiteral("tabbar_home"), false};
+    home->setBackgroundColor(AppColor::screenBackground);
+    auto* chat = new ui::ViewController;
+    chat->tabBarItem = {QStringLiteral("Chat"), QStringLiteral("text.bubble"), QStringLiteral("text.bubble.fill"), true};
+    chat->setBackgroundColor(AppColor::screenBackground);
+    auto* settings = new ui::ViewController;
+    settings->tabBarItem = {QStringLiteral("Settings"), QStringLiteral("gearshape"), QStringLiteral("gearshape.fill"), true};
+    tabs->setViewControllers({home, chat, settings});
+    tabs->tabBar()->setBackgroundColor(AppColor::screenBackground);
+    tabs->tabBar()->setTintColor(AppColor::primaryText);
+    tabs->tabBar()->setUnselectedItemTintColor(AppColor::placeholder);
+    tabs->tabBar()->setTitleFont(appFont(10, FontWeight::bold));
+    window.setRootView(tabs);
+    tabs->setSelectedIndex(1);
+
+    auto* header = new HeaderView(chat);
+    header->configure(HeaderType::tabChat);
+    QImage avatar(60, 60, QImage::Format_ARGB32);
+    avatar.fill(AppColor::accent);
+    header->modelThumb->setImage(avatar);
+    header->setGeometry(0, 0, 393, 51);
+    Conversations source;
+    auto* table = new ui::TableView(chat);
+    table->registerCell(QStringLiteral("CardCell"), [](QWidget* p) { return new CardCell(p); });
+    table->setShowsVerticalScrollIndicator(false);
+    table->setDataSource(&source);
+    table->setGeometry(0, 51, 393, 852 - 51 - ui::TabBar::barHeight);
+    window.show();
+    QTest::qWait(50);
+    shoot(&window, QStringLiteral("screen-list"));
+
+    // The image-source menu as a popover over the list, and a toast.
+    auto* menu = new ui::ViewController;
+    menu->setBackgroundColor(AppColor::surface);
+    auto* camera = new PopupButton(menu);
+    camera->configure(QStringLiteral("Camera"), QStringLiteral("camera"));
+    camera->setGeometry(0, 0, 270, 50);
+    auto* line = new ui::View(menu);
+    line->setBackgroundColor(AppColor::separator);
+    line->setGeometry(0, 50, 270, 1);
+    auto* library = new PopupButton(menu);
+    library->configure(QStringLiteral("Photo Library"), QStringLiteral("photo"));
+    library->setGeometry(0, 51, 270, 50);
+    menu->modalPresentationStyle = ui::PresentationStyle::popover;
+    menu->preferredContentSize = QSizeF(270, 101);
+    menu->popover.sourceView = header->actionButton;
+    menu->popover.sourceRect = QRectF(0, 0, 1, 1);
+    menu->popover.sourceView = tabs->tabBar()->itemButton(1);
+    menu->popover.permittedArrowDirections = int(ui::ArrowDirection::down);
+    menu->popover.backgroundColor = AppColor::surface;
+    chat->present(menu, false);
+    ui::Toast::show(chat, QStringLiteral("Copied"), 5);
+    tabs->setDimmed(true);
+    shoot(&window, QStringLiteral("screen-popover"));
+    menu->dismiss(false);
+    tabs->setDimmed(false);
+
+    ui::ShareSheet::share(chat, ui::ShareItem{QStringLiteral("Here is a short plan for three days in the old town of Lisbon."), {}});
+    QTest::qWait(400);
+    shoot(&window, QStringLiteral("screen-share"));
+}
+
+TEST(Screenshots, EverySymbolAndImage) {
+    auto& icons = ui::IconRegistry::shared();
+    QStringList symbols = icons.symbolNames();
+    symbols.sort();
+    QStringList images = icons.imageNames();
+    images.sort();
+    images.removeAll(QStringLiteral("LaunchImage"));
+    const int columns = 4;
+    const int rows = int((symbols.size() + images.size() + columns - 1) / columns);
+    Page page(rows * 78 + 20);
+    int i = 0;
+    for (const QString& name : symbols + images) {
+        auto* tile = new ui::View(&page);
+        tile->setBackgroundColor(AppColor::surface);
+        tile->setCornerRadius(12);
+        tile->setGeometry(10 + (i % columns) * 95, 10 + (i / columns) * 78, 88, 70);
+        auto* icon = new ui::ImageView(tile);
+        if (icons.hasSymbol(name)) {
+            icon->setSymbol(name, 26);
+            icon->setTintColor(AppColor::primaryText);
+        } else {
+            icon->setImageNamed(name);
+            icon->setContentMode(ui::ContentMode::aspectFit);
+        }
+        icon->setGeometry(29, 8, 30, 30);
+        auto* label = new ui::Label(tile);
+        label->setText(name);
+        QFont font = appFont(9, FontWeight::regular);
+        label->setFont(font);
+        label->setTextColor(AppColor::secondaryText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(2, 44, 84, 20);
+        ++i;
+    }
+    page.show();
+    const QImage shot = shoot(&page, QStringLiteral("icons"));
+    EXPECT_FALSE(shot.isNull());
 }

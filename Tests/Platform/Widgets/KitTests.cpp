@@ -1,5 +1,7 @@
 #include "VirtualTime.h"
+#include "EventLoop.h"
 #include "Widgets/ActivityIndicator.h"
+#include "Widgets/Screen.h"
 #include "Widgets/Button.h"
 #include "Widgets/IconRegistry.h"
 #include "Widgets/ImageView.h"
@@ -168,4 +170,35 @@ TEST(Toast, ShowsCentredAndGoesAfterHalfASecond) {
     time.advance(0.02);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(toast);
+}
+
+TEST(Spring, TheCardIsHiddenUnderItsSnapshotUntilTheSpringSettles) {
+    QWidget host;
+    host.resize(300, 300);
+    auto* card = new ui::View(&host);
+    card->setBackgroundColor(Qt::white);
+    card->setGeometry(50, 50, 200, 120);
+    host.show();
+    bool done = false;
+    ui::springIn(card, 0.8, 0.6, 0.3, 5, [&] { done = true; });
+    EXPECT_EQ(card->alpha(), 0.0);
+    EXPECT_FALSE(card->isHidden());  // still there, taking taps
+    ASSERT_TRUE(waitUntil([&] { return done; }, 3000));
+    EXPECT_EQ(card->alpha(), 1.0);
+}
+
+TEST(Screen, DesignScaleFollowsTheWindowWidth) {
+    ui::Window window;
+    ui::Screen::shared().setMainWindow(&window);
+    std::vector<double> widths;
+    rx::DisposeBag bag;
+    ui::Screen::shared().widthRelay().asObservable().subscribe([&](double w) { widths.push_back(w); }).disposedBy(bag);
+    EXPECT_EQ(window.size(), QSize(393, 852));
+    EXPECT_DOUBLE_EQ(ui::Screen::shared().designScale(), 1.0);
+    window.resize(430, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(ui::Screen::shared().designScale(), 430.0 / 393.0);
+    EXPECT_EQ(widths.back(), 430);
+    ui::Screen::shared().setMainWindow(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "Widgets/HeightIndex.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Label.h"
 #include "Widgets/TableView.h"
 
@@ -114,8 +115,8 @@ TEST(TableView, BuildsOnlyTheVisibleCellsAndReusesThemWhileScrolling) {
     const int visible = f.table.visibleCellCount();
     EXPECT_GT(visible, 3);
     EXPECT_LT(visible, 30);
-    // The first layout measures rows estimated at another height, so a few more may be built.
-    EXPECT_LE(f.table.builtCellCount(), visible + 6);
+    // The first layout measures rows estimated at another height, so one or two more may be built.
+    EXPECT_LE(f.table.builtCellCount(), visible + 2);
 
     for (int step = 0; step < 40; ++step) f.table.setContentOffset(f.table.contentOffset() + 150);
     f.table.scrollToRow({0, 999}, ui::ScrollPosition::bottom, false);
@@ -198,6 +199,45 @@ TEST(TableView, LongPressAndDragMovesARow) {
     EXPECT_EQ(f.source.moves[0].second, (ui::IndexPath{0, 4}));
     EXPECT_EQ(f.source.reorderEnds, 1);
     EXPECT_EQ(qobject_cast<TextCell*>(f.table.cellForRow({0, 4}))->label->text(), rowText(1));
+}
+
+namespace {
+// A cell sized by the constraints of its content: a wrapping label with 12 above and below.
+class ConstrainedCell : public ui::TableViewCell {
+    Q_OBJECT
+public:
+    explicit ConstrainedCell(QWidget* parent = nullptr) : ui::TableViewCell(parent), label(new ui::Label(this)) {
+        label->setNumberOfLines(0);
+        ui::layout(label).edges().equalTo(this).inset(12);
+    }
+    ui::Label* label;
+};
+
+struct ConstrainedRows : ui::TableViewDataSource {
+    int numberOfRows(ui::TableView&, int) override { return 3; }
+    ui::TableViewCell* cellForRow(ui::TableView& table, const ui::IndexPath& path) override {
+        auto* cell = table.dequeueCell<ConstrainedCell>();
+        cell->label->setText(path.row == 1 ? QStringLiteral("a long line of text that has to wrap at this narrow width, twice or more")
+                                           : QStringLiteral("short"));
+        return cell;
+    }
+};
+}  // namespace
+
+TEST(TableView, CellsWithConstraintsSizeThemselves) {
+    ConstrainedRows rows;
+    ui::TableView table;
+    table.resize(200, 400);
+    table.registerCell<ConstrainedCell>();
+    table.setDataSource(&rows);
+    table.show();
+    auto* shortCell = qobject_cast<ConstrainedCell*>(table.cellForRow({0, 0}));
+    auto* longCell = qobject_cast<ConstrainedCell*>(table.cellForRow({0, 1}));
+    ASSERT_TRUE(shortCell && longCell);
+    const int width = table.viewport()->width();
+    EXPECT_EQ(table.rectForRow({0, 0}).height(), shortCell->label->heightForWidth(width - 24) + 24);
+    EXPECT_EQ(table.rectForRow({0, 1}).height(), longCell->label->heightForWidth(width - 24) + 24);
+    EXPECT_GT(table.rectForRow({0, 1}).height(), table.rectForRow({0, 0}).height() * 2 - 24);
 }
 
 #include "TableViewTests.moc"

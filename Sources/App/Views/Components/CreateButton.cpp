@@ -3,6 +3,7 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 CreateButton::CreateButton(QWidget* parent) : ui::Button(parent) { setupViews(); }
 
@@ -18,18 +19,14 @@ void CreateButton::setupViews() {
     createLabel->setUserInteractionEnabled(false);
     ui::addSubview(this, addIcon);
     ui::addSubview(this, createLabel);
+
+    const double s = designScale();
+    using ui::layout;
+    // icon: centred horizontally, top 40; label: centred, 15 under the icon, 40 above the bottom
+    layout(addIcon).centerX().equalTo(this);
+    layout(addIcon).top().equalTo(this).offset(40 * s);
+    layout(createLabel).centerX().equalTo(this);
+    layout(createLabel).top().equalTo(addIcon).bottom().offset(15 * s);
+    layout(createLabel).bottom().equalTo(this).offset(-40 * s);
 }
 
-QSize CreateButton::sizeHint() const {
-    const double s = designScale();
-    // 40 above the icon, 15 between, 40 below the label
-    return QSize(int(std::round(200 * s)), int(std::round(40 * s + 40 + 15 * s + createLabel->sizeHint().height() + 40 * s)));
-}
-
-void CreateButton::resizeEvent(QResizeEvent* event) {
-    ui::Button::resizeEvent(event);
-    const double s = designScale();
-    addIcon->setGeometry(QRectF((width() - 40) / 2.0, 40 * s, 40, 40).toRect());
-    const QSize label = createLabel->sizeHint();
-    createLabel->setGeometry(QRectF((width() - label.width()) / 2.0, 40 * s + 40 + 15 * s, label.width(), label.height()).toRect());
-}

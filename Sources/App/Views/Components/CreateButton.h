@@ -14,8 +14,4 @@ public:
     ui::Lazy<ui::Label> createLabel{this};
 
     virtual void setupViews();
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 };

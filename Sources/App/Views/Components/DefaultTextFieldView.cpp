@@ -3,6 +3,7 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 DefaultTextFieldView::DefaultTextFieldView(QWidget* parent) : ui::View(parent) { setupViews(); }
 
@@ -12,13 +13,16 @@ void DefaultTextFieldView::setupViews() {
     bottomLineView->setBackgroundColor(AppColor::line);
     ui::addSubview(this, textField);
     ui::addSubview(this, bottomLineView);
-}
 
-QSize DefaultTextFieldView::sizeHint() const { return QSize(int(300 * designScale()), int(std::round(41 * designScale()))); }
-
-void DefaultTextFieldView::layoutSubviews() {
     const double s = designScale();
-    // field: top 0, leading and trailing 10, height 40; line under it, 1 high
-    textField->setGeometry(QRectF(10 * s, 0, width() - 20 * s, 40 * s).toRect());
-    bottomLineView->setGeometry(QRectF(0, 40 * s, width(), 1 * s).toRect());
+    using ui::layout;
+    // field: top 0, leading and trailing 10 inside, 40 high
+    layout(textField).top().equalTo(this);
+    layout(textField).horizontalEdges().equalTo(this).inset(10 * s);
+    layout(textField).height().equalTo(40 * s);
+    // line: leading, trailing and bottom on the view, top on the field's bottom, 1 high
+    layout(bottomLineView).horizontalEdges().bottom().equalTo(this);
+    layout(bottomLineView).top().equalTo(textField).bottom();
+    layout(bottomLineView).height().equalTo(1 * s);
 }
+

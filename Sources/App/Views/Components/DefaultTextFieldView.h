@@ -13,8 +13,4 @@ public:
     ui::Lazy<ui::View> bottomLineView{this};
 
     virtual void setupViews();
-    QSize sizeHint() const override;
-
-protected:
-    void layoutSubviews() override;
 };

@@ -4,6 +4,7 @@
 #include "AppFont.h"
 #include "DesignScale.h"
 #include "ViewHelpers.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 #include <QPointer>
 
@@ -14,11 +15,6 @@ void styleSymbolButton(ui::Button* button, const QString& symbol) {
     button->setTintColor(AppColor::primaryText);
     button->setCornerRadius(0);
     button->setBackgroundColor(Qt::transparent);
-}
-
-// Centres a rectangle of the given size vertically in a container of the given height.
-QRect centredY(double x, double w, double h, double containerHeight) {
-    return QRectF(x, (containerHeight - h) / 2, w, h).toRect();
 }
 
 }  // namespace
@@ -82,54 +78,56 @@ void HeaderView::setupLayout() {
     modelThumb->setUserInteractionEnabled(false);
     modelLabel->setUserInteractionEnabled(false);
     arrowIcon->setUserInteractionEnabled(false);
+
+    const double s = designScale();
+    using ui::layout;
+    // headerFrame: leading, trailing and top on the header; bottom on bottomLine's top; 50 high
+    layout(headerFrame).horizontalEdges().top().equalTo(this);
+    layout(headerFrame).bottom().equalTo(bottomLine).top();
+    layout(headerFrame).height().equalTo(50 * s);
+    // bottomLine: leading, trailing and bottom on the header; 1 high
+    layout(bottomLine).horizontalEdges().bottom().equalTo(this);
+    layout(bottomLine).height().equalTo(1 * s);
+    // pickModelButton: leading 16, centred, 40 high, as wide as its content
+    layout(pickModelButton).leading().equalTo(headerFrame).offset(16 * s);
+    layout(pickModelButton).centerY().equalTo(headerFrame);
+    layout(pickModelButton).height().equalTo(40 * s);
+    // modelThumb: leading 5 inside the pill, centred, 30 x 30
+    layout(modelThumb).leading().equalTo(pickModelButton).offset(5 * s);
+    layout(modelThumb).centerY().equalTo(pickModelButton);
+    layout(modelThumb).size().equalTo(QSizeF(30 * s, 30 * s));
+    // modelLabel: 5 after the thumbnail, centred
+    layout(modelLabel).leading().equalTo(modelThumb).trailing().offset(5 * s);
+    layout(modelLabel).centerY().equalTo(pickModelButton);
+    // arrowIcon: 10 after the name, 10 inside the pill's trailing edge, centred, its symbol's size
+    layout(arrowIcon).leading().equalTo(modelLabel).trailing().offset(10 * s);
+    layout(arrowIcon).trailing().equalTo(pickModelButton).offset(-10 * s);
+    layout(arrowIcon).centerY().equalTo(pickModelButton);
+    // backButton: leading 10, centred, 40 x 40
+    layout(backButton).leading().equalTo(headerFrame).offset(10 * s);
+    layout(backButton).centerY().equalTo(headerFrame);
+    layout(backButton).size().equalTo(QSizeF(40 * s, 40 * s));
+    // actionButton, plusButton, deleteButton: one place, trailing 16, centred, 40 x 40
+    for (QWidget* button : std::initializer_list<QWidget*>{actionButton, plusButton, deleteButton}) {
+        layout(button).trailing().equalTo(headerFrame).offset(-16 * s);
+        layout(button).centerY().equalTo(headerFrame);
+        layout(button).size().equalTo(QSizeF(40 * s, 40 * s));
+    }
+    // speakerButton: 10 before actionButton's leading edge, centred, 40 x 40
+    layout(speakerButton).trailing().equalTo(actionButton).leading().offset(-10 * s);
+    layout(speakerButton).centerY().equalTo(headerFrame);
+    layout(speakerButton).size().equalTo(QSizeF(40 * s, 40 * s));
+    // centerLabel: centred in the bar
+    layout(centerLabel).center().equalTo(headerFrame);
+    // leadingLabel: 10 after backButton, centred, ending at most 10 before the speaker (shown or not)
+    layout(leadingLabel).leading().equalTo(backButton).trailing().offset(10 * s);
+    layout(leadingLabel).centerY().equalTo(headerFrame);
+    layout(leadingLabel).trailing().lessThanOrEqualTo(speakerButton).leading().offset(-10 * s);
 }
 
 QSize HeaderView::sizeHint() const {
     const double s = designScale();
     return QSize(int(std::round(393 * s)), int(std::round(50 * s + 1 * s)));
-}
-
-void HeaderView::layoutSubviews() {
-    const double s = designScale();
-    const double w = width();
-    // bottomLine: leading, trailing and bottom on the header; height 1
-    const double lineHeight = 1 * s;
-    bottomLine->setGeometry(QRectF(0, height() - lineHeight, w, lineHeight).toRect());
-    // headerFrame: leading, trailing, top on the header; bottom on bottomLine's top (50 high)
-    const double frameHeight = height() - lineHeight;
-    headerFrame->setGeometry(QRectF(0, 0, w, frameHeight).toRect());
-
-    // pickModelButton: leading 16, centred, height 40, width from its content
-    const QSize labelSize = modelLabel->sizeHint();
-    const double arrowSide = 14;
-    const double thumbSide = 30 * s;
-    const double pillHeight = 40 * s;
-    const double pillWidth = 5 * s + thumbSide + 5 * s + labelSize.width() + 10 * s + arrowSide + 10 * s;
-    pickModelButton->setGeometry(centredY(16 * s, pillWidth, pillHeight, frameHeight));
-    modelThumb->setGeometry(centredY(5 * s, thumbSide, thumbSide, pillHeight));
-    modelLabel->setGeometry(centredY(5 * s + thumbSide + 5 * s, labelSize.width(), labelSize.height(), pillHeight));
-    arrowIcon->setGeometry(centredY(modelLabel->geometry().right() + 1 + 10 * s, arrowSide, arrowSide, pillHeight));
-
-    // backButton: leading 10, centred, 40 × 40
-    const double side = 40 * s;
-    backButton->setGeometry(centredY(10 * s, side, side, frameHeight));
-    // action, plus and delete share one place: trailing 16, centred, 40 × 40
-    const QRect trailing = centredY(w - 16 * s - side, side, side, frameHeight);
-    actionButton->setGeometry(trailing);
-    plusButton->setGeometry(trailing);
-    deleteButton->setGeometry(trailing);
-    // speakerButton: 10 before actionButton's leading edge
-    speakerButton->setGeometry(centredY(trailing.x() - 10 * s - side, side, side, frameHeight));
-
-    // centerLabel: centred in the bar
-    const QSize centerSize = centerLabel->sizeHint();
-    centerLabel->setGeometry(QRectF((w - centerSize.width()) / 2, (frameHeight - centerSize.height()) / 2,
-                                    centerSize.width(), centerSize.height()).toRect());
-    // leadingLabel: 10 after backButton, ending at most 10 before the speaker (hidden or not)
-    const double leadingX = backButton->geometry().x() + side + 10 * s;
-    const double leadingMax = speakerButton->geometry().x() - 10 * s - leadingX;
-    const QSize leadingSize = leadingLabel->sizeHint();
-    leadingLabel->setGeometry(centredY(leadingX, std::min<double>(leadingSize.width(), leadingMax), leadingSize.height(), frameHeight));
 }
 
 void HeaderView::configure(HeaderType type) {
@@ -171,7 +169,6 @@ void HeaderView::configure(HeaderType type) {
             backButton->show();
             break;
     }
-    layoutSubviews();
 }
 
 void HeaderView::setModelAvatar(const QString& urlString) {

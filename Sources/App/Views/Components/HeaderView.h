@@ -37,7 +37,4 @@ public:
     virtual void setSpeakerIcon(bool muted);
 
     QSize sizeHint() const override;
-
-protected:
-    void layoutSubviews() override;
 };

@@ -3,6 +3,7 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 IconTitleButton::IconTitleButton(QWidget* parent) : ui::Button(parent) {
     setupViews();
@@ -21,6 +22,14 @@ void IconTitleButton::setupLayout() {
     ui::addSubview(this, centerView);
     ui::addSubview(centerView, iconImageView);
     ui::addSubview(centerView, nameLabel);
+
+    const double s = designScale();
+    using ui::layout;
+    // centerView centred in the button; icon then title inside it, one group
+    layout(centerView).center().equalTo(this);
+    layout(iconImageView).leading().top().bottom().equalTo(centerView);
+    layout(nameLabel).leading().equalTo(iconImageView).trailing().offset(5 * s);
+    layout(nameLabel).top().bottom().trailing().equalTo(centerView);
 }
 
 void IconTitleButton::configure(const QString& symbolName, const QString& title) {
@@ -31,19 +40,5 @@ void IconTitleButton::configure(const QString& symbolName, const QString& title)
     nameLabel->setFont(appFont(18, FontWeight::bold));
     iconImageView->setSymbol(symbolName, 18, ui::SymbolWeight::semibold);
     iconImageView->setTintColor(AppColor::primaryText);
-    QResizeEvent event(size(), size());
-    resizeEvent(&event);
 }
 
-void IconTitleButton::resizeEvent(QResizeEvent* event) {
-    ui::Button::resizeEvent(event);
-    const double s = designScale();
-    // icon and title in one group, the group centred in the button
-    const QSize icon = iconImageView->sizeHint();
-    const QSize title = nameLabel->sizeHint();
-    const double groupW = icon.width() + 5 * s + title.width();
-    const double groupH = std::max(icon.height(), title.height());
-    centerView->setGeometry(QRectF((width() - groupW) / 2, (height() - groupH) / 2, groupW, groupH).toRect());
-    iconImageView->setGeometry(QRectF(0, 0, icon.width(), groupH).toRect());
-    nameLabel->setGeometry(QRectF(icon.width() + 5 * s, 0, title.width(), groupH).toRect());
-}

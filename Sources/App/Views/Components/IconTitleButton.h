@@ -18,7 +18,4 @@ public:
     virtual void setupViews();
     virtual void setupLayout();
     virtual void configure(const QString& symbolName, const QString& title);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 };

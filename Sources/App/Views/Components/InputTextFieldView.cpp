@@ -3,6 +3,7 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 InputTextFieldView::InputTextFieldView(QWidget* parent) : ui::View(parent) { setupViews(); }
 
@@ -12,6 +13,12 @@ void InputTextFieldView::setupViews() {
     textField->setTextColor(AppColor::primaryText);
     textField->setFont(appFont(14, FontWeight::regular));
     ui::addSubview(this, textField);
+
+    const double s = designScale();
+    using ui::layout;
+    // field: leading and trailing 8 inside the box, centred; the box's height is the owner's
+    layout(textField).horizontalEdges().equalTo(this).inset(8 * s);
+    layout(textField).centerY().equalTo(this);
 }
 
 void InputTextFieldView::configure(const QString& placeholder, int cornerRadius) {
@@ -19,11 +26,3 @@ void InputTextFieldView::configure(const QString& placeholder, int cornerRadius)
     setCornerRadius(cornerRadius * designScale());
 }
 
-QSize InputTextFieldView::sizeHint() const { return QSize(int(300 * designScale()), int(std::round(44 * designScale()))); }
-
-void InputTextFieldView::layoutSubviews() {
-    // field: leading and trailing 8 inside the box, centred vertically
-    const double s = designScale();
-    const int h = textField->sizeHint().height();
-    textField->setGeometry(QRectF(8 * s, (height() - h) / 2.0, width() - 16 * s, h).toRect());
-}

@@ -14,9 +14,4 @@ public:
     virtual void setupViews();
     // The placeholder in AppColor::placeholder (in the field's font); radius in design points.
     virtual void configure(const QString& placeholder, int cornerRadius);
-
-    QSize sizeHint() const override;
-
-protected:
-    void layoutSubviews() override;
 };

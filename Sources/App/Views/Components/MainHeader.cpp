@@ -3,6 +3,7 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 MainHeader::MainHeader(QWidget* parent) : ui::View(parent) {
     setupViews();
@@ -25,23 +26,25 @@ void MainHeader::setupLayout() {
     ui::addSubview(this, titleLabel);
     ui::addSubview(this, actionButton);
     ui::addSubview(this, bottomLineView);
+
+    const double s = designScale();
+    using ui::layout;
+    // titleLabel: centred in the header
+    layout(titleLabel).center().equalTo(this);
+    // backButton: leading 10, top 10, 10 above the line, 30 x 30
+    layout(backButton).leading().top().equalTo(this).offset(10 * s);
+    layout(backButton).bottom().equalTo(bottomLineView).top().offset(-10 * s);
+    layout(backButton).size().equalTo(QSizeF(30 * s, 30 * s));
+    // actionButton: centred vertically, trailing 10, 30 x 30
+    layout(actionButton).centerY().equalTo(this);
+    layout(actionButton).trailing().equalTo(this).offset(-10 * s);
+    layout(actionButton).size().equalTo(QSizeF(30 * s, 30 * s));
+    // bottomLineView: leading, trailing and bottom on the header; 1 high
+    layout(bottomLineView).horizontalEdges().bottom().equalTo(this);
+    layout(bottomLineView).height().equalTo(1 * s);
 }
 
 QSize MainHeader::sizeHint() const {
     const double s = designScale();
     return QSize(int(std::round(393 * s)), int(std::round((10 + 30 + 10 + 1) * s)));
-}
-
-void MainHeader::layoutSubviews() {
-    const double s = designScale();
-    const double w = width();
-    // bottomLineView: leading, trailing, bottom; height 1
-    bottomLineView->setGeometry(QRectF(0, height() - 1 * s, w, 1 * s).toRect());
-    // backButton: leading 10, top 10, 10 above the line, 30 × 30
-    backButton->setGeometry(QRectF(10 * s, 10 * s, 30 * s, 30 * s).toRect());
-    // titleLabel: centred in the header
-    const QSize title = titleLabel->sizeHint();
-    titleLabel->setGeometry(QRectF((w - title.width()) / 2, (height() - title.height()) / 2, title.width(), title.height()).toRect());
-    // actionButton: trailing 10, centred vertically, 30 × 30
-    actionButton->setGeometry(QRectF(w - 10 * s - 30 * s, (height() - 30 * s) / 2, 30 * s, 30 * s).toRect());
 }

@@ -19,7 +19,4 @@ public:
     virtual void setupLayout();
 
     QSize sizeHint() const override;
-
-protected:
-    void layoutSubviews() override;
 };

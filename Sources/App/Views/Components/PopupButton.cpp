@@ -3,6 +3,7 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 PopupButton::PopupButton(QWidget* parent) : ui::Button(parent) { setupViews(); }
 
@@ -15,21 +16,18 @@ void PopupButton::setupViews() {
     actionIconImageView->setUserInteractionEnabled(false);
     ui::addSubview(this, actionTitleLabel);
     ui::addSubview(this, actionIconImageView);
+
+    const double s = designScale();
+    using ui::layout;
+    // title: leading 20, centred; icon: trailing 20, centred, its symbol's size
+    layout(actionTitleLabel).leading().equalTo(this).offset(20 * s);
+    layout(actionTitleLabel).centerY().equalTo(this);
+    layout(actionIconImageView).trailing().equalTo(this).offset(-20 * s);
+    layout(actionIconImageView).centerY().equalTo(this);
 }
 
 void PopupButton::configure(const QString& title, const QString& symbolName) {
     actionTitleLabel->setText(title);
     actionIconImageView->setSymbol(symbolName, 18, ui::SymbolWeight::medium);
-    QResizeEvent event(size(), size());
-    resizeEvent(&event);
 }
 
-void PopupButton::resizeEvent(QResizeEvent* event) {
-    ui::Button::resizeEvent(event);
-    const double s = designScale();
-    // title: leading 20, centred; icon: trailing 20, centred, its symbol's size
-    const QSize title = actionTitleLabel->sizeHint();
-    actionTitleLabel->setGeometry(QRectF(20 * s, (height() - title.height()) / 2.0, title.width(), title.height()).toRect());
-    const double icon = 18;
-    actionIconImageView->setGeometry(QRectF(width() - 20 * s - icon, (height() - icon) / 2.0, icon, icon).toRect());
-}

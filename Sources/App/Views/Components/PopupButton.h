@@ -15,7 +15,4 @@ public:
 
     virtual void setupViews();
     virtual void configure(const QString& title, const QString& symbolName);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 };

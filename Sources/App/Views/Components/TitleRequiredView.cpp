@@ -3,6 +3,7 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Widgets/Layout/ConstraintLayout.h"
 
 TitleRequiredView::TitleRequiredView(QWidget* parent) : ui::View(parent) { setupViews(); }
 
@@ -14,18 +15,11 @@ void TitleRequiredView::setupViews() {
     requiredLabel->setFont(appFont(12, FontWeight::bold));
     ui::addSubview(this, titleLabel);
     ui::addSubview(this, requiredLabel);
+
+    using ui::layout;
+    // title: leading, top and bottom on the view; "(required)" 5 after it, centred
+    layout(titleLabel).leading().top().bottom().equalTo(this);
+    layout(requiredLabel).leading().equalTo(titleLabel).trailing().offset(5 * designScale());
+    layout(requiredLabel).centerY().equalTo(this);
 }
 
-QSize TitleRequiredView::sizeHint() const {
-    const QSize title = titleLabel->sizeHint();
-    return QSize(title.width() + int(5 * designScale()) + requiredLabel->sizeHint().width(), title.height());
-}
-
-void TitleRequiredView::layoutSubviews() {
-    // title: leading, top and bottom on the view; marker 5 after it, centred
-    const QSize title = titleLabel->sizeHint();
-    titleLabel->setGeometry(0, 0, title.width(), height());
-    const QSize marker = requiredLabel->sizeHint();
-    requiredLabel->setGeometry(QRectF(title.width() + 5 * designScale(), (height() - marker.height()) / 2.0, marker.width(), marker.height()).toRect());
-    titleLabel->update();
-}

@@ -13,8 +13,4 @@ public:
     ui::Lazy<ui::Label> requiredLabel{this};
 
     virtual void setupViews();
-    QSize sizeHint() const override;
-
-protected:
-    void layoutSubviews() override;
 };

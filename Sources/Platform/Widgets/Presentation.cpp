@@ -1,0 +1,252 @@
+#include "Presentation.h"
+
+#include "ViewController.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPropertyAnimation>
+
+namespace ui {
+
+namespace {
+
+constexpr double arrowWidth = 18;
+constexpr double arrowHeight = 9;
+constexpr double bubbleRadius = 13;
+constexpr double screenMargin = 8;
+
+// The full-window layer a presented screen lives in; taps outside a popover land here.
+class PresentationLayer : public QWidget {
+public:
+    explicit PresentationLayer(QWidget* window) : QWidget(window) {
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+    }
+    std::function<void()> tappedOutside;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        // A full-screen presentation follows the window's size.
+        for (QObject* child : children())
+            if (auto* screen = qobject_cast<ViewController*>(child)) screen->setGeometry(rect());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (tappedOutside) tappedOutside();
+    }
+};
+
+// The popover's bubble: a rounded card with an arrow toward the anchor.
+class PopoverBubble : public View {
+public:
+    using View::View;
+    ArrowDirection arrow = ArrowDirection::none;
+    double arrowOffset = 0;  // along the edge, from the bubble's left (or top)
+    QColor fill = Qt::white;
+
+    QMargins contentMargins() const {
+        const int a = int(arrowHeight);
+        switch (arrow) {
+            case ArrowDirection::up: return {0, a, 0, 0};
+            case ArrowDirection::down: return {0, 0, 0, a};
+            case ArrowDirection::left: return {a, 0, 0, 0};
+            case ArrowDirection::right: return {0, 0, a, 0};
+            default: return {};
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).marginsRemoved(QMarginsF(contentMargins()));
+        QPainterPath path;
+        path.addRoundedRect(card, bubbleRadius, bubbleRadius);
+        QPainterPath tip;
+        const double h = arrowHeight + 1, w = arrowWidth / 2;
+        switch (arrow) {
+            case ArrowDirection::up:
+                tip.moveTo(arrowOffset - w, card.top() + 1);
+                tip.lineTo(arrowOffset, card.top() - h + 1);
+                tip.lineTo(arrowOffset + w, card.top() + 1);
+                break;
+            case ArrowDirection::down:
+                tip.moveTo(arrowOffset - w, card.bottom() - 1);
+                tip.lineTo(arrowOffset, card.bottom() + h - 1);
+                tip.lineTo(arrowOffset + w, card.bottom() - 1);
+                break;
+            case ArrowDirection::left:
+                tip.moveTo(card.left() + 1, arrowOffset - w);
+                tip.lineTo(card.left() - h + 1, arrowOffset);
+                tip.lineTo(card.left() + 1, arrowOffset + w);
+                break;
+            case ArrowDirection::right:
+                tip.moveTo(card.right() - 1, arrowOffset - w);
+                tip.lineTo(card.right() + h - 1, arrowOffset);
+                tip.lineTo(card.right() - 1, arrowOffset + w);
+                break;
+            default: break;
+        }
+        tip.closeSubpath();
+        p.fillPath(path.united(tip), fill);
+    }
+};
+
+QWidget* topWindow(QWidget* from) { return from ? from->window() : nullptr; }
+
+}  // namespace
+
+void Presentation::present(ViewController* presenter, ViewController* controller, bool animated, std::function<void()> completion) {
+    QWidget* window = topWindow(presenter);
+    if (!window || !controller) return;
+    // Present from the top-most presented screen, as a phone does.
+    while (presenter->presentedViewController()) presenter = presenter->presentedViewController();
+
+    auto* layer = new PresentationLayer(window);
+    layer->setObjectName(QStringLiteral("ui.presentation"));
+    controller->presenting = presenter;
+    controller->presentationContainer = layer;
+    presenter->presented = controller;
+    QPointer<ViewController> guard(controller);
+
+    if (controller->modalPresentationStyle == PresentationStyle::popover) {
+        auto* bubble = new PopoverBubble(layer);
+        bubble->setShadow(QColor(0, 0, 0, 45), 12, QPointF(0, 4));
+        bubble->fill = controller->popover.backgroundColor;
+        QSizeF size = controller->preferredContentSize;
+        if (size.isEmpty()) size = controller->sizeHint();
+        // The anchor in window coordinates.
+        QRectF anchor;
+        if (QWidget* source = controller->popover.sourceView) {
+            const QRectF local = controller->popover.sourceRect.isEmpty() ? QRectF(source->rect()) : controller->popover.sourceRect;
+            anchor = QRectF(source->mapTo(window, local.topLeft().toPoint()), local.size());
+        } else {
+            anchor = QRectF(presenter->mapTo(window, controller->popover.sourceRect.topLeft().toPoint()),
+                            controller->popover.sourceRect.size());
+        }
+        const int allowed = controller->popover.permittedArrowDirections;
+        const double roomAbove = anchor.top() - screenMargin;
+        const double roomBelow = window->height() - anchor.bottom() - screenMargin;
+        ArrowDirection arrow = ArrowDirection::up;  // the bubble below the anchor
+        if ((allowed & int(ArrowDirection::down)) && (roomAbove >= size.height() + arrowHeight || !(allowed & int(ArrowDirection::up))))
+            arrow = ArrowDirection::down;
+        if (!(allowed & (int(ArrowDirection::up) | int(ArrowDirection::down)))) arrow = ArrowDirection::up;
+        if (arrow == ArrowDirection::up && roomBelow < size.height() + arrowHeight && roomAbove > roomBelow &&
+            (allowed & int(ArrowDirection::down)))
+            arrow = ArrowDirection::down;
+        bubble->arrow = controller->popover.showsArrow ? arrow : ArrowDirection::none;
+        const QMargins margins = bubble->contentMargins();
+        const QSizeF outer = size.grownBy(QMarginsF(margins));
+        double x = std::clamp(anchor.center().x() - outer.width() / 2, screenMargin,
+                              std::max(screenMargin, window->width() - screenMargin - outer.width()));
+        const double gap = controller->popover.showsArrow ? 0 : 4;
+        double y = arrow == ArrowDirection::down ? anchor.top() - outer.height() - gap : anchor.bottom() + gap;
+        y = std::clamp(y, screenMargin, std::max(screenMargin, window->height() - screenMargin - outer.height()));
+        bubble->arrowOffset = std::clamp(anchor.center().x() - x, bubbleRadius + arrowWidth / 2, outer.width() - bubbleRadius - arrowWidth / 2);
+        bubble->setGeometry(QRectF(QPointF(x, y), outer).toRect());
+
+        auto* clip = new View(bubble);
+        clip->setCornerRadius(bubbleRadius);
+        clip->setClipsToBounds(true);
+        clip->setGeometry(QRect(QPoint(margins.left(), margins.top()), size.toSize()));
+        controller->setParent(clip);
+        controller->setGeometry(clip->rect());
+        layer->tappedOutside = [guard] {
+            if (!guard) return;
+            if (guard->popoverShouldDismiss && !guard->popoverShouldDismiss()) return;
+            auto didDismiss = guard->popoverDidDismiss;
+            Presentation::dismiss(guard, true, didDismiss);
+        };
+        controller->viewWillAppear(animated);
+        layer->show();
+        controller->show();
+        layer->raise();
+        if (animated) {
+            bubble->setAlpha(0.0);
+            auto* fade = new QVariantAnimation(bubble);
+            fade->setStartValue(0.0);
+            fade->setEndValue(1.0);
+            fade->setDuration(200);
+            QObject::connect(fade, &QVariantAnimation::valueChanged, bubble, [bubble](const QVariant& v) { bubble->setAlpha(v.toDouble()); });
+            QObject::connect(fade, &QVariantAnimation::finished, bubble, [guard, completion, animated] {
+                if (guard) guard->viewDidAppear(animated);
+                if (completion) completion();
+            });
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        } else {
+            controller->viewDidAppear(false);
+            if (completion) completion();
+        }
+        return;
+    }
+
+    controller->setParent(layer);
+    controller->setGeometry(layer->rect());
+    controller->viewWillAppear(animated);
+    layer->show();
+    controller->show();
+    layer->raise();
+    if (animated) {
+        auto* slide = new QPropertyAnimation(controller, "pos", layer);
+        slide->setDuration(300);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->setStartValue(QPoint(0, layer->height()));
+        slide->setEndValue(QPoint(0, 0));
+        QObject::connect(slide, &QPropertyAnimation::finished, layer, [guard, completion] {
+            if (guard) guard->viewDidAppear(true);
+            if (completion) completion();
+        });
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        controller->viewDidAppear(false);
+        if (completion) completion();
+    }
+}
+
+void Presentation::dismiss(ViewController* controller, bool animated, std::function<void()> completion) {
+    if (!controller || !controller->presentationContainer) {
+        if (completion) completion();
+        return;
+    }
+    // A screen presented over this one goes first.
+    if (controller->presented) Presentation::dismiss(controller->presented, false, {});
+    QPointer<QWidget> layer = controller->presentationContainer;
+    if (ViewController* presenter = controller->presenting) presenter->presented = nullptr;
+    controller->viewWillDisappear(animated);
+    auto finish = [layer, controller = QPointer<ViewController>(controller), completion, animated] {
+        if (controller) controller->viewDidDisappear(animated);
+        if (layer) layer->deleteLater();
+        if (completion) completion();
+    };
+    if (!animated) return finish();
+    const bool popover = controller->modalPresentationStyle == PresentationStyle::popover;
+    if (popover) {
+        QWidget* bubble = layer->findChild<View*>();
+        auto* fade = new QVariantAnimation(layer);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        fade->setDuration(150);
+        QObject::connect(fade, &QVariantAnimation::valueChanged, layer, [bubble](const QVariant& v) {
+            if (auto* view = qobject_cast<View*>(bubble)) view->setAlpha(v.toDouble());
+        });
+        QObject::connect(fade, &QVariantAnimation::finished, layer, finish);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
+    auto* slide = new QPropertyAnimation(controller, "pos", layer);
+    slide->setDuration(250);
+    slide->setEasingCurve(QEasingCurve::InCubic);
+    slide->setStartValue(controller->pos());
+    slide->setEndValue(QPoint(0, layer->height()));
+    QObject::connect(slide, &QPropertyAnimation::finished, layer, finish);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace ui

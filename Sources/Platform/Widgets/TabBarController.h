@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ViewController.h"
+
+#include <vector>
+
+namespace ui {
+
+class Button;
+
+// The bar of a tab controller: one item (icon over title) per tab, tinted by selection.
+class TabBar : public View {
+    Q_OBJECT
+public:
+    explicit TabBar(QWidget* parent = nullptr);
+
+    void setItems(const std::vector<TabBarItem>& items);
+    void setSelectedIndex(int index);
+    int selectedIndex() const { return selected; }
+    void setTintColor(const QColor& color);
+    void setUnselectedItemTintColor(const QColor& color);
+    void setTitleFont(const QFont& font);
+    Button* itemButton(int index) const;
+    int itemCount() const { return int(buttons.size()); }
+
+    static constexpr int barHeight = 58;
+
+Q_SIGNALS:
+    void itemTapped(int index);
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    void refresh();
+
+    std::vector<TabBarItem> tabItems;
+    std::vector<Button*> buttons;
+    int selected = 0;
+    QColor tint = Qt::black;
+    QColor unselectedTint = Qt::gray;
+    QFont titleFont;
+};
+
+// Tabs with a bar at the bottom and a dimming layer that can cover the bar while a popup is
+// open over the screen.
+class TabBarController : public ViewController {
+    Q_OBJECT
+public:
+    explicit TabBarController(QWidget* parent = nullptr);
+
+    void setViewControllers(const std::vector<ViewController*>& controllers);
+    const std::vector<ViewController*>& viewControllers() const { return tabs; }
+    void setSelectedIndex(int index);
+    int selectedIndex() const { return selected; }
+    ViewController* selectedViewController() const;
+    TabBar* tabBar() const { return bar; }
+    // The layer over the bar (black, 80 %), shown while dimmed.
+    View* dimmingView() const { return dimming; }
+    void setDimmed(bool dimmed);
+    bool isDimmed() const { return !dimming->isHidden(); }
+
+Q_SIGNALS:
+    void didSelect(int index);
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    std::vector<ViewController*> tabs;
+    int selected = -1;
+    TabBar* bar;
+    View* dimming;
+};
+
+}  // namespace ui
