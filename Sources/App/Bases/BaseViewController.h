@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ModelChoice.h"
+#include "Navigation/ViewController.h"
+#include "Reactive/Rx.h"
+#include "TabbarViewModel.h"
+#include "Views/Components/HeaderView.h"
+#include "Views/Popup/ErrorPopup.h"
+#include "Views/Popup/NotificationPopup.h"
+#include "Widgets/ImageView.h"
+
+#include <QPixmap>
+
+#include <functional>
+#include <optional>
+
+class UserDefaultService;
+
+// The base of every screen: the build order (setupViews, then setupRx, once; localize on every
+// appearance), the screen background, the shared header and popups, and the copy, share,
+// open-URL, mail, photo-saving and interstitial helpers.
+class BaseViewController : public nav::ViewController {
+    Q_OBJECT
+public:
+    explicit BaseViewController(QWidget* parent = nullptr);
+    ~BaseViewController() override;
+
+    // The support address of the mail the error popup and the settings screen open.
+    static inline const QString supportAddress = QStringLiteral("support@oxu.app");
+
+    ui::Lazy<NotificationPopup> notificationPopup{this};
+    ui::Lazy<ErrorPopup> errorPopup{this};
+    ui::Lazy<HeaderView> baseHeader{this};
+
+    UserDefaultService& userDefault;
+    TabbarViewModel& viewModel;
+    rx::DisposeBag disposeBag;
+
+    virtual void bindHeaderSpeaker();
+    // Pushes the main screen (true: also marks the first launch done), then trims the stack to
+    // its top screen.
+    virtual void goToMain(bool value);
+    virtual void copyText(const QString& text);
+    virtual void shareText(const QString& text);
+    virtual void shareImage(const std::optional<QImage>& image);
+
+    // Asks the interstitial service for an ad 0.5 s from now, over this screen.
+    void showInterstitialAd();
+    void sendSupportMail();
+    void openURLString(const QString& text);
+    static QPixmap templateSymbolImage(const QString& name);
+    // Places the header: leading and trailing on the screen's, top on its top margin.
+    void pinTopToTopMargin(QWidget* header);
+    // Saves an image view's picture (downloading it first when given an address) and toasts.
+    void saveImageToPhotos(const std::optional<QString>& urlText, ui::ImageView* imageView);
+
+    // Popup hosting.
+    void addNotificationPopup();
+    void setupNotificationPopup(std::function<void()> cancelAction, std::function<void()> acceptAction);
+    void showNotificationPopup(NotificationPopupType type);
+    void hideNotificationPopup();
+    void addErrorPopup();
+    void setupErrorPopup();
+    void showErrorPopup();
+    void hideErrorPopup();
+    void finishPopupAppearance(QWidget* view);
+    // The model chooser's choice (the rule of ModelChoice); hideModelPopup closes the chooser.
+    void selectModel(const ModelVersionModel& version);
+    virtual void hideModelPopup();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    virtual void setupViews() {}
+    virtual void setupRx() {}
+    virtual void localize() {}
+
+private:
+    void addPopup(QWidget* popup);
+    std::string description;  // the screen's class and address, known once it has loaded
+    void springIn(QWidget* card);
+};
+
+// The main screen goToMain pushes (made where it is defined, so the base needs no screen header).
+nav::ViewController* makeMainTabbar();

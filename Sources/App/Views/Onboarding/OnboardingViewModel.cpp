@@ -1,0 +1,11 @@
+#include "OnboardingViewModel.h"
+
+#include "Services/RemoteConfigManagerImpl.h"
+
+std::shared_ptr<OnboardingViewModel> OnboardingViewModel::shared() {
+    static const auto instance = std::make_shared<OnboardingViewModel>(RemoteConfigManagerImpl::shared());
+    return instance;
+}
+
+OnboardingViewModel::OnboardingViewModel(RemoteConfigManagerImpl& remoteManager)
+    : modelManager(seam::ModelManager::shared()), remoteManager(remoteManager) {}

@@ -1,0 +1,5 @@
+#include "RootViewModel.h"
+
+#include "Services/RemoteConfigManagerImpl.h"
+
+RootViewModel::RootViewModel() : remoteManager(RemoteConfigManagerImpl::shared()) {}

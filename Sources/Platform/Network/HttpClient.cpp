@@ -1,0 +1,211 @@
+#include "HttpClient.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+Error makeError(int code, std::string message) { return Error{HttpClient::errorDomain, code, std::move(message)}; }
+
+void onMain(std::function<void()> work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (QThread::currentThread() == app->thread()) {
+        work();
+    } else {
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    }
+}
+
+// Statuses such as 404 or 500 come as "errors" from Qt; they are responses here.
+bool isHttpStatusError(QNetworkReply::NetworkError e) {
+    const int v = static_cast<int>(e);
+    return (v >= 201 && v <= 299) || v == QNetworkReply::ProtocolInvalidOperationError || (v >= 401 && v <= 499);
+}
+
+Error transportError(QNetworkReply* reply) {
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return makeError(HttpClient::cannotConnectToHost, "Could not connect to the server.");
+    case QNetworkReply::HostNotFoundError:
+        return makeError(HttpClient::cannotFindHost, "A server with the specified hostname could not be found.");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return makeError(HttpClient::networkConnectionLost, "The network connection was lost.");
+    case QNetworkReply::TimeoutError:
+        return makeError(HttpClient::timedOut, "The request timed out.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return makeError(HttpClient::secureConnectionFailed,
+                         "An SSL error has occurred and a secure connection to the server cannot be made.");
+    case QNetworkReply::ProtocolUnknownError:
+        return makeError(HttpClient::unsupportedURL, "unsupported URL");
+    default:
+        return makeError(HttpClient::unknown, reply->errorString().toStdString());
+    }
+}
+
+}  // namespace
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient() { delete nam; }
+
+HttpClient& HttpClient::shared() {
+    static HttpClient* instance = new HttpClient;  // lives for the process, like its Qt objects
+    return *instance;
+}
+
+QNetworkAccessManager* HttpClient::manager() {
+    if (!nam) {
+        nam = new QNetworkAccessManager;
+        // Redirects stay on the same scheme family; a https→http downgrade is refused.
+        nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return nam;
+}
+
+double HttpClient::effectiveTimeout(double requested) const {
+    if (requested <= 0) requested = 60;
+    return timeoutCap > 0 ? std::min(requested, timeoutCap) : requested;
+}
+
+rx::Single<HttpResponse> HttpClient::send(HttpRequest request) {
+    return rx::Single<HttpResponse>([this, request](std::function<void(Result<HttpResponse>)> done) {
+        return send(request, std::move(done));
+    });
+}
+
+rx::Single<HttpResponse> HttpClient::get(std::string url, std::vector<std::pair<std::string, std::string>> headers) {
+    return send(HttpRequest::get(std::move(url), std::move(headers)));
+}
+
+rx::Single<HttpResponse> HttpClient::post(std::string url, std::vector<std::pair<std::string, std::string>> headers,
+                                          std::string body) {
+    return send(HttpRequest::post(std::move(url), std::move(headers), std::move(body)));
+}
+
+rx::Disposable HttpClient::send(HttpRequest request, std::function<void(Result<HttpResponse>)> done) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    // Exactly once, on the main thread, and never after a cancel.
+    auto fired = std::make_shared<bool>(false);
+    auto finish = [done = std::move(done), cancelled, fired](Result<HttpResponse> r) {
+        onMain([done, cancelled, fired, r = std::move(r)] {
+            if (*fired || *cancelled) return;
+            *fired = true;
+            done(r);
+        });
+    };
+    auto abortHook = std::make_shared<std::function<void()>>();
+    onMain([this, request = std::move(request), finish, cancelled, abortHook]() mutable {
+        start(std::move(request), finish, cancelled, abortHook);
+    });
+    return rx::Disposable::create([cancelled, abortHook] {
+        *cancelled = true;
+        onMain([abortHook] {
+            if (*abortHook) (*abortHook)();
+        });
+    });
+}
+
+void HttpClient::start(HttpRequest request, std::function<void(Result<HttpResponse>)> done,
+                       std::shared_ptr<std::atomic<bool>> cancelled, std::shared_ptr<std::function<void()>> abortHook) {
+    if (*cancelled) return;
+    const QUrl url(QString::fromStdString(request.url), QUrl::StrictMode);
+    if (request.url.empty() || !url.isValid() || url.host().isEmpty()) {
+        done(makeError(badURL, "unsupported URL"));
+        return;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        done(makeError(unsupportedURL, "unsupported URL"));
+        return;
+    }
+
+    QNetworkRequest qreq(url);
+    for (const auto& [name, value] : request.headers) {
+        qreq.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    // Our own timer bounds the whole call; Qt's transfer timeout only watches inactivity.
+    qreq.setTransferTimeout(0);
+
+    const QByteArray method = QByteArray::fromStdString(request.method);
+    QNetworkReply* reply = nullptr;
+    if (method == "GET") {
+        reply = manager()->get(qreq);
+    } else if (method == "POST") {
+        reply = manager()->post(qreq, QByteArray::fromStdString(request.body));
+    } else {
+        reply = manager()->sendCustomRequest(qreq, method, QByteArray::fromStdString(request.body));
+    }
+
+    struct State {
+        bool settled = false;
+        std::string timeoutMessage;
+    };
+    auto state = std::make_shared<State>();
+    QPointer<QNetworkReply> guard(reply);
+
+    auto settle = [state, done, reply](Result<HttpResponse> r) {
+        if (state->settled) return;
+        state->settled = true;
+        done(std::move(r));
+        reply->deleteLater();
+    };
+
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [settle, reply] {
+        settle(makeError(timedOut, "The request timed out."));
+        reply->abort();
+    });
+    timer->start(static_cast<int>(effectiveTimeout(request.timeoutSeconds) * 1000.0));
+
+    *abortHook = [guard, settle] {
+        if (!guard) return;
+        settle(makeError(HttpClient::cancelled, "cancelled"));
+        guard->abort();
+    };
+
+    const std::size_t limit = request.maxBodyBytes;
+    if (limit > 0) {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [settle, reply, limit](qint64 received, qint64 total) {
+            if (static_cast<std::size_t>(std::max(received, total)) > limit) {
+                settle(makeError(dataLengthExceedsMaximum, "The response exceeded the maximum size."));
+                reply->abort();
+            }
+        });
+    }
+
+    // TLS errors are never ignored: the reply fails with SslHandshakeFailedError.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [settle, reply, limit] {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const auto error = reply->error();
+        if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
+            settle(transportError(reply));
+            return;
+        }
+        HttpResponse response;
+        response.statusCode = status.toInt();
+        for (const auto& pair : reply->rawHeaderPairs()) {
+            response.headers.emplace_back(pair.first.toStdString(), pair.second.toStdString());
+        }
+        const QByteArray bytes = reply->readAll();
+        if (limit > 0 && static_cast<std::size_t>(bytes.size()) > limit) {
+            settle(makeError(dataLengthExceedsMaximum, "The response exceeded the maximum size."));
+            return;
+        }
+        response.body = bytes.toStdString();
+        settle(std::move(response));
+    });
+}

@@ -1,0 +1,6 @@
+#include "IdleTimer.h"
+
+IdleTimer& IdleTimer::shared() {
+    static IdleTimer timer;
+    return timer;
+}

@@ -1,0 +1,6 @@
+#include "KeyboardManager.h"
+
+KeyboardManager& KeyboardManager::shared() {
+    static KeyboardManager manager;
+    return manager;
+}

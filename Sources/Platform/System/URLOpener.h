@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// Opens addresses outside the app: only http and https with a host, mailto, and the store's
+// review and product addresses; anything else is refused.
+class URLOpener {
+public:
+    using Handler = std::function<bool(const QUrl&)>;
+
+    static URLOpener& shared();
+
+    static bool isAllowed(const QUrl& url);
+    // Returns whether the address was handed on.
+    bool open(const QUrl& url);
+    // Where allowed addresses go: the desktop's handler by default; tests record instead.
+    void setHandler(Handler handler);
+
+private:
+    URLOpener();
+    Handler handler;
+};

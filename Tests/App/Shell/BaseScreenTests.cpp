@@ -1,0 +1,112 @@
+#include "ShellFixture.h"
+
+#include "Bases/BaseViewController.h"
+#include "Services/UserDefaultService.h"
+#include "System/URLOpener.h"
+#include "Views/Components/AppColor.h"
+#include "Views/Tabbar/TabbarViewController.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+class PlainScreen : public BaseViewController {
+    Q_OBJECT
+public:
+    int setups = 0;
+    int localizations = 0;
+
+protected:
+    void setupViews() override { setups += 10; }
+    void setupRx() override { setups += 1; }
+    void localize() override { ++localizations; }
+};
+
+nav::NavigationController* stackOf(QWidget* window, int screens) {
+    auto* navigation = new nav::NavigationController(new PlainScreen());
+    nav::setRootViewController(window, navigation);
+    for (int i = 1; i < screens; ++i) navigation->pushViewController(new PlainScreen(), false);
+    return navigation;
+}
+}  // namespace
+
+class BaseScreen : public ShellFixture {};
+
+TEST_F(BaseScreen, LoadsOnceInOrderLocalizesOnEveryAppearanceAndNamesItselfWhenReleased) {
+    auto* navigation = stackOf(window, 1);
+    auto* first = qobject_cast<PlainScreen*>(navigation->topViewController());
+    EXPECT_EQ(first->setups, 11);  // setupViews, then setupRx, once
+    EXPECT_EQ(first->backgroundColor(), AppColor::screenBackground);
+    EXPECT_TRUE(navigation->isInteractivePopGestureEnabled());
+    navigation->pushViewController(new PlainScreen(), false);
+    navigation->popViewController(false);
+    EXPECT_EQ(first->setups, 11);
+    EXPECT_EQ(first->localizations, 2);
+    navigation->setViewControllers({new PlainScreen()}, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& line) {
+        return line.rfind("========= Deinit PlainScreen(", 0) == 0;
+    }));
+}
+
+TEST_F(BaseScreen, GoToMainTrimsTheStackToItsTopAndOnlyTrueEndsTheFirstLaunch) {
+    struct Case {
+        bool value;
+        int screens;
+        bool tabbarOnTop;
+    };
+    for (auto c : {Case{false, 1, false}, Case{false, 3, false}, Case{true, 2, true}}) {
+        SCOPED_TRACE(testing::Message() << c.value << " with " << c.screens);
+        UserDefaultService::shared().setIsFirstLaunch(true);
+        auto* navigation = stackOf(window, c.screens);
+        auto* top = qobject_cast<BaseViewController*>(navigation->topViewController());
+        top->goToMain(c.value);
+        ASSERT_EQ(navigation->viewControllers().size(), 1);
+        EXPECT_EQ(qobject_cast<TabbarViewController*>(navigation->topViewController()) != nullptr, c.tabbarOnTop);
+        if (!c.tabbarOnTop) {
+            EXPECT_EQ(navigation->topViewController(), top);
+        }
+        EXPECT_EQ(UserDefaultService::shared().isFirstLaunch(), !c.value);
+    }
+}
+
+TEST_F(BaseScreen, OpensOnlyValidAddressesOfAllowedKinds) {
+    std::vector<QUrl> opened;
+    URLOpener::shared().setHandler([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    auto* screen = qobject_cast<BaseViewController*>(stackOf(window, 1)->topViewController());
+    for (const char* text : {"https://example.org/terms", "mailto:someone@example.org", "not a url", "", "file:///etc/passwd",
+                             "javascript:alert(1)", "http://", "http://exa mple.org"})
+        screen->openURLString(QString::fromUtf8(text));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://example.org/terms"));
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("mailto"));
+    URLOpener::shared().setHandler(nullptr);
+}
+
+TEST_F(BaseScreen, SymbolImagesCopyAndTheHeaderMuteToggle) {
+    EXPECT_FALSE(BaseViewController::templateSymbolImage(QStringLiteral("doc.on.doc")).isNull());
+    EXPECT_TRUE(BaseViewController::templateSymbolImage(QStringLiteral("no.such.symbol")).isNull());
+
+    auto* screen = qobject_cast<BaseViewController*>(stackOf(window, 1)->topViewController());
+    screen->copyText(QStringLiteral("hello"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+    EXPECT_NE(screen->findChild<QWidget*>(), nullptr);
+
+    // No stored voice: the toggle starts from "alloy", not muted, and stores it muted.
+    ui::addSubview(screen, screen->baseHeader);
+    screen->baseHeader->configure(HeaderType::tabHome);
+    screen->bindHeaderSpeaker();
+    QTest::mouseClick(screen->baseHeader->speakerButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const VoiceConfigModel stored = UserDefaultService::shared().voiceConfig();
+    EXPECT_EQ(stored.voiceID, "alloy");
+    EXPECT_TRUE(stored.isMute);
+    EXPECT_TRUE(seam::ModelManager::shared().voiceConfigPublisher.value().isMute);
+    seam::ModelManager::shared().setVoiceConfig(UserDefaultService::defaultVoiceConfig());
+}
+
+#include "BaseScreenTests.moc"

@@ -1,0 +1,170 @@
+#include "AppDelegate.h"
+#include "ShellFixture.h"
+
+#include "Analytics/Analytics.h"
+#include "Services/ChatHistoryStore.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "System/IdleTimer.h"
+#include "System/TrackingPermission.h"
+#include "Views/Root/SplashViewController.h"
+
+
+namespace {
+int firstOpenEvents(const Analytics::MemorySink& sink) {
+    int count = 0;
+    for (const auto& event : sink.events()) count += event.name == "qv_first_open";
+    return count;
+}
+
+// A launch over a test window with a plain root screen; the app-open ad is counted, not shown.
+struct Launch {
+    AppDelegate delegate;
+    int adRequests = 0;
+    explicit Launch(QWidget* window, nav::ViewController* root = nullptr) {
+        delegate.makeWindow = [window] { return window; };
+        delegate.makeRootViewController = [root] { return root ? root : new nav::ViewController(); };
+        delegate.showAppOpenAd = [this] {
+            ++adRequests;
+            return rx::Observable<bool>::just(false);
+        };
+        EXPECT_TRUE(delegate.didFinishLaunching());
+        delegate.window = nullptr;  // the fixture owns the window
+    }
+};
+
+std::optional<ChatListSnapshot> storedList() {
+    auto store = ChatHistoryStore::openDefault();
+    EXPECT_TRUE(store.ok());
+    auto list = store.value()->readChatList("1");
+    EXPECT_TRUE(list.ok());
+    return list.value();
+}
+}  // namespace
+
+class LaunchSequence : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        remoteConfigLoaded = false;
+        TrackingPermission::shared().setPrompter([this](TrackingPermission::Completion done) {
+            ++prompts;
+            done(answer);
+        });
+    }
+    void TearDown() override {
+        TrackingPermission::shared().setPrompter(nullptr);
+        remoteConfigLoaded = false;
+        ShellFixture::TearDown();
+    }
+    int prompts = 0;
+    TrackingPermission::Status answer = TrackingPermission::Status::authorized;
+};
+
+TEST_F(LaunchSequence, FirstLaunchLogsFirstOpenCreatesTheChatListAndShowsTheRootInAStack) {
+    Analytics::MemorySink events;
+    auto* root = new nav::ViewController();
+    Launch launch(window, root);
+
+    EXPECT_EQ(firstOpenEvents(events), 1);
+    auto list = storedList();
+    ASSERT_TRUE(list && *list);
+    EXPECT_EQ((*list)->id, "1");
+    EXPECT_TRUE((*list)->chatList.empty());
+    EXPECT_TRUE(UserDefaultService::shared().isCreateRealm());
+    auto* navigation = qobject_cast<nav::NavigationController*>(nav::rootViewController(window));
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->viewControllers(), QList<nav::ViewController*>{root});
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(navigation->isSharedElementTransitionsEnabled());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(IdleTimer::shared().isIdleTimerDisabled());
+}
+
+TEST_F(LaunchSequence, LaterLaunchesKeepTheOneRecordAndLogFirstOpenOnlyUntilOnboardingEnds) {
+    auto& userDefault = UserDefaultService::shared();
+    Analytics::MemorySink events;
+    { Launch first(window); }
+    // The user put a conversation in the list; a second launch before onboarding ended must
+    // leave it, and still counts as a first open.
+    auto store = ChatHistoryStore::openDefault().value();
+    auto chat = std::make_shared<ChatModel>();
+    chat->id = "42";
+    chat->title = "kept";
+    ASSERT_TRUE(store->saveChatList(makeChatList(ChatListModel("1", {chat}))).ok());
+    { Launch second(window); }
+    EXPECT_EQ(firstOpenEvents(events), 2);
+    ASSERT_EQ(storedList().value()->chatList.size(), 1u);
+    EXPECT_EQ(storedList().value()->chatList[0]->title, "kept");
+
+    userDefault.setIsFirstLaunch(false);
+    { Launch later(window); }
+    EXPECT_EQ(firstOpenEvents(events), 2);
+}
+
+TEST_F(LaunchSequence, ADatabaseWithoutTheRecordGetsItEvenWhenTheFlagSaysItWasMade) {
+    // The flag survived but the database did not (replaced, or set aside as unusable).
+    UserDefaultService::shared().setIsCreateRealm(true);
+    Launch launch(window);
+    auto list = storedList();
+    ASSERT_TRUE(list && *list);
+    EXPECT_EQ((*list)->id, "1");
+}
+
+TEST_F(LaunchSequence, ActivationOffersTheAppOpenAdOnlyOnAReturnAfterConfigurationOutsideTheFirstLaunch) {
+    struct Case {
+        const char* name;
+        bool enteredBackground, configLoaded, firstLaunch, splashRoot;
+        int adRequests;
+        bool backgroundAfter;
+    };
+    const Case cases[] = {
+        {"return after configuration", true, true, false, false, 1, false},
+        {"configuration not loaded yet", true, false, false, false, 0, true},
+        {"still the first launch", true, true, true, false, 0, true},
+        {"no return from background", false, true, false, false, 0, false},
+        {"splash as root", true, true, false, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& userDefault = UserDefaultService::shared();
+        userDefault.setIsFirstLaunch(c.firstLaunch);
+        Launch launch(window);
+        if (c.splashRoot) nav::setRootViewController(window, new SplashViewController());
+        launch.delegate.window = window;
+        remoteConfigLoaded = c.configLoaded;
+        userDefault.setIsEnterBackground(false);
+        if (c.enteredBackground) launch.delegate.applicationDidEnterBackground();
+        launch.delegate.applicationDidBecomeActive();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(launch.adRequests, c.adRequests);
+        EXPECT_EQ(userDefault.isEnterBackground(), c.backgroundAfter);
+        launch.delegate.window = nullptr;
+    }
+}
+
+TEST_F(LaunchSequence, AWaitingReturnIsOfferedTheAdOnceConfigurationHasArrived) {
+    UserDefaultService::shared().setIsFirstLaunch(false);
+    Launch launch(window);
+    launch.delegate.window = window;
+    launch.delegate.applicationDidEnterBackground();
+    launch.delegate.applicationDidBecomeActive();
+    EXPECT_EQ(launch.adRequests, 0);
+    remoteConfigLoaded = true;
+    launch.delegate.applicationDidBecomeActive();
+    launch.delegate.applicationDidBecomeActive();
+    EXPECT_EQ(launch.adRequests, 1);
+    launch.delegate.window = nullptr;
+}
+
+TEST_F(LaunchSequence, TrackingPermissionIsAskedOnceAndRemembered) {
+    Launch launch(window);
+    answer = TrackingPermission::Status::denied;
+    launch.delegate.applicationDidBecomeActive();
+    QCoreApplication::processEvents();
+    launch.delegate.applicationDidBecomeActive();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "disable tracking"), 2);
+    EXPECT_EQ(TrackingPermission::shared().status(), TrackingPermission::Status::denied);
+}

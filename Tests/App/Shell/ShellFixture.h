@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Bases/ShellSeams.h"
+#include "Foundation/Log.h"
+#include "Navigation/NavigationController.h"
+#include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/Screen.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The app-wide relays back at rest, the console captured, and a phone-sized window.
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& manager = seam::ModelManager::shared();
+        manager.showTabbarPopupPublisher.accept(false);
+        manager.hasChatHomePublisher.accept(false);
+        seam::lastAPIError.reset();
+        previousSink = oxulog::setSink([this](std::string_view line) { logs.emplace_back(line); });
+        window = new ui::Window();
+        ui::Screen::shared().setMainWindow(window);
+    }
+    void TearDown() override {
+        delete window.data();
+        oxulog::setSink(previousSink);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    bool logged(const std::string& line) const { return std::find(logs.begin(), logs.end(), line) != logs.end(); }
+
+    // Shows the window and lets layout and posted work settle.
+    void settle() {
+        if (!window->isVisible()) window->show();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            ui::layoutIfNeeded(window);
+        }
+    }
+
+    // Writes a picture of the window to $OXU_SCREENSHOTS/<name>.png when that is set.
+    void screenshot(const QString& name) {
+        const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS");
+        if (dir.isEmpty()) return;
+        settle();
+        // Let springs and fades come to rest.
+        QDeadlineTimer rest(800);
+        while (!rest.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle();
+        QDir().mkpath(dir);
+        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+
+    QPointer<ui::Window> window;
+    std::vector<std::string> logs;
+    oxulog::Sink previousSink;
+};

@@ -1,0 +1,185 @@
+#include "ChatResponder.h"
+#include "EventLoop.h"
+#include "LoopbackBackend.h"
+#include "Network/HttpClient.h"
+#include "SpeechMaker.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+HttpResponse call(HttpRequest request) {
+    std::optional<Result<HttpResponse>> out;
+    HttpClient::shared().send(std::move(request), [&](Result<HttpResponse> r) { out = std::move(r); });
+    waitUntil([&] { return out.has_value(); }, 10000);
+    if (!out || !out->ok()) {
+        ADD_FAILURE() << "no response: " << (out ? out->error().message : "timeout");
+        return {};
+    }
+    return out->value();
+}
+
+HttpRequest chat(const LoopbackBackend& b, const std::string& token, const std::string& device, const Json& body) {
+    return HttpRequest::post(b.url("/chat"),
+                             {{"X-Device-Id", device}, {"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
+                             body.dump());
+}
+
+Json plainChat(const std::string& text) {
+    return Json{{"model", "m1"}, {"messages", Json::array({Json{{"role", "developer"}, {"content", "S"}},
+                                                           Json{{"role", "user"}, {"content", text}}})}};
+}
+
+}  // namespace
+
+TEST(DevBackend, ChatNeedsATokenIssuedToTheSameDevice) {
+    LoopbackBackend backend;
+    auto tokenReply = call(HttpRequest::get(backend.url("/token"), {{"X-Device-Id", "dev-a"}}));
+    ASSERT_EQ(tokenReply.statusCode, 200);
+    const std::string token = tokenReply.json().value()["access_token"].get<std::string>();
+
+    struct Case {
+        const char* name;
+        std::string token, device;
+        int status;
+    };
+    for (const auto& c : std::vector<Case>{{"valid", token, "dev-a", 200},
+                                           {"no token", "", "dev-a", 401},
+                                           {"unknown token", "forged", "dev-a", 401},
+                                           {"other device", token, "dev-b", 401}}) {
+        SCOPED_TRACE(c.name);
+        auto r = call(chat(backend, c.token, c.device, plainChat("What is 2+2?")));
+        EXPECT_EQ(r.statusCode, c.status);
+        if (c.status == 401) {
+            EXPECT_EQ(r.json().value(), (Json{{"detail", "Could not validate credentials"}}));
+        }
+    }
+    backend.expireTokens();
+    EXPECT_EQ(call(chat(backend, token, "dev-a", plainChat("again"))).statusCode, 401);
+    EXPECT_EQ(call(HttpRequest::get(backend.url("/token"))).statusCode, 400);  // no X-Device-Id
+}
+
+TEST(DevBackend, ChatAnswersByKindOfRequest) {
+    LoopbackBackend backend;
+    const std::string token = backend.issueToken("d");
+    // A plain question is quoted and marked as coming from the stand-in.
+    auto plain = call(chat(backend, token, "d", plainChat("Why is the sky blue?"))).json().value();
+    const std::string answer = plain["choices"][0]["message"]["content"].get<std::string>();
+    EXPECT_NE(answer.find("\"Why is the sky blue?\""), std::string::npos);
+    EXPECT_NE(answer.find("local stand-in"), std::string::npos);
+
+    // A tutor request gets a draft with every field the app reads.
+    Json tutor = plainChat("Create a tutor from this idea: \"helping me practise Spanish\"");
+    tutor["response_format"] = Json{{"type", "json_object"}};
+    auto draftText = call(chat(backend, token, "d", tutor)).json().value()["choices"][0]["message"]["content"].get<std::string>();
+    Json draft = Json::parse(draftText);
+    EXPECT_NE(draft["name"].get<std::string>().find("Spanish"), std::string::npos);
+    EXPECT_TRUE(draft["description"].is_string());
+    EXPECT_TRUE(draft["basePrompt"].is_string());
+    ASSERT_FALSE(draft["taskList"].empty());
+    for (const auto& task : draft["taskList"]) {
+        for (const char* key : {"name", "prompt", "description"}) EXPECT_TRUE(task[key].is_string()) << key;
+    }
+
+    // The art-prompt rewrite answers with a picture prompt built from the request.
+    Json art{{"model", "m1"},
+             {"messages", Json::array({Json{{"role", "developer"},
+                                            {"content", "You are a expert to generate art prompt, focusing in previous and current prompt message to create acccurate art prompt."}},
+                                       Json{{"role", "user"}, {"content", "Draw: a red fox at dawnHere this previous prompt: \"x\""}}})}};
+    auto artText = call(chat(backend, token, "d", art)).json().value()["choices"][0]["message"]["content"].get<std::string>();
+    EXPECT_NE(artText.find("a red fox at dawn"), std::string::npos);
+    EXPECT_EQ(artText.find("previous prompt"), std::string::npos);
+}
+
+TEST(DevBackend, ChatRefusesMalformedBodies) {
+    LoopbackBackend backend;
+    const std::string token = backend.issueToken("d");
+    for (const std::string& body : {std::string("[]"), std::string(R"({"model":"m"})"), std::string(R"({"model":"m","messages":[]})"),
+                                   std::string(R"({"model":"m","messages":[{"role":"user","content":[{"type":"text"}]}]})"),
+                                   std::string(R"({"model":"m","messages":[{"role":"user","content":[{"type":"image_url","image_url":{"url":"file:///x"}}]}]})"),
+                                   std::string("not json")}) {
+        SCOPED_TRACE(body);
+        auto r = call(HttpRequest::post(backend.url("/chat"),
+                                        {{"X-Device-Id", "d"}, {"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}},
+                                        body));
+        EXPECT_EQ(r.statusCode, 422);
+        EXPECT_TRUE(r.json().value()["detail"].is_string());
+    }
+    auto wrongType = chat(backend, token, "d", plainChat("x"));
+    wrongType.headers[1].second = "text/plain";
+    EXPECT_EQ(call(wrongType).statusCode, 415);
+}
+
+TEST(DevBackend, SpeechIsMp3AndNeedsAKey) {
+    LoopbackBackend backend;
+    const Json body{{"model", "tts-1"}, {"input", "Hello"}, {"voice", "nova"}};
+    EXPECT_EQ(call(HttpRequest::post(backend.url("/tts"), {{"Content-Type", "application/json"}}, body.dump())).statusCode, 401);
+    auto r = call(HttpRequest::post(backend.url("/tts"), {{"Content-Type", "application/json"}, {"Authorization", "Bearer k"}}, body.dump()));
+    ASSERT_EQ(r.statusCode, 200);
+    ASSERT_GE(r.body.size(), 4u);
+    // An MP3 starts with an ID3 tag or a frame sync.
+    const bool id3 = r.body.rfind("ID3", 0) == 0;
+    const bool sync = static_cast<unsigned char>(r.body[0]) == 0xff && (static_cast<unsigned char>(r.body[1]) & 0xe0) == 0xe0;
+    EXPECT_TRUE(id3 || sync);
+    const std::string silent = SpeechMaker::silentFrames(2);
+    EXPECT_EQ(silent.size(), 834u);
+    EXPECT_EQ(static_cast<unsigned char>(silent[417]), 0xff);
+}
+
+TEST(DevBackend, ImageJobRunsToAPictureOrFailsOnRequest) {
+    LoopbackBackend backend;
+    const std::vector<std::pair<std::string, std::string>> auth = {{"Authorization", "Bearer r8"}};
+    auto created = call(HttpRequest::post(backend.url("/flux"), {{"Content-Type", "application/json"}, auth[0]},
+                                          R"({"input":{"prompt":"a lighthouse","go_fast":true}})"));
+    ASSERT_EQ(created.statusCode, 201);
+    Json job = created.json().value();
+    EXPECT_EQ(job["status"], "starting");
+    const std::string poll = job["urls"]["get"].get<std::string>();
+    EXPECT_EQ(poll.rfind(backend.baseUrl(), 0), 0u);
+
+    EXPECT_EQ(call(HttpRequest::get(poll, auth)).json().value()["status"], "processing");
+    Json done = call(HttpRequest::get(poll, auth)).json().value();
+    ASSERT_EQ(done["status"], "succeeded");
+    auto png = call(HttpRequest::get(done["output"][0].get<std::string>()));
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(QByteArray::fromStdString(png.body), "PNG"));
+    EXPECT_EQ(picture.size(), QSize(256, 256));
+
+    backend.setJobsFail(true);
+    EXPECT_EQ(call(HttpRequest::get(poll, auth)).json().value()["status"], "failed");
+    EXPECT_EQ(call(HttpRequest::get(backend.url("/jobs/nope"), auth)).statusCode, 404);
+}
+
+TEST(DevBackend, ConfigWatchWaitsForANewVersion) {
+    LoopbackBackend backend;
+    Json doc = call(HttpRequest::get(backend.url("/config"))).json().value();
+    const auto version = doc["version"].get<std::int64_t>();
+    // The endpoints point at this server.
+    Json endpoints = Json::parse(doc["entries"]["api_endpoint"].get<std::string>());
+    EXPECT_EQ(endpoints["chat"], backend.url("/chat"));
+
+    const std::string watch = backend.url("/config?watch=" + std::to_string(version));
+    EXPECT_EQ(call(HttpRequest::get(watch)).statusCode, 304);
+
+    std::optional<Result<HttpResponse>> pending;
+    HttpClient::shared().send(HttpRequest::get(watch), [&](Result<HttpResponse> r) { pending = std::move(r); });
+    waitUntil([&] { return backend.requests().size() == 3; }, 2000);
+    backend.publishConfig(Json{{"greeting", "hello"}});
+    ASSERT_TRUE(waitUntil([&] { return pending.has_value(); }, 3000));
+    ASSERT_TRUE(pending->ok());
+    Json updated = pending->value().json().value();
+    EXPECT_EQ(updated["version"], version + 1);
+    EXPECT_EQ(updated["entries"]["greeting"], "hello");
+    EXPECT_EQ(backend.requests().back().query, "watch=" + std::to_string(version));
+}
+
+TEST(DevBackend, AFaultAppliesTheGivenNumberOfTimes) {
+    LoopbackBackend backend;
+    backend.setFault("/token", RouteFault{503, R"({"detail":"busy"})", 0, false, 1});
+    EXPECT_EQ(call(HttpRequest::get(backend.url("/token"), {{"X-Device-Id", "d"}})).statusCode, 503);
+    EXPECT_EQ(call(HttpRequest::get(backend.url("/token"), {{"X-Device-Id", "d"}})).statusCode, 200);
+    ASSERT_EQ(backend.requests("/token").size(), 2u);
+    EXPECT_EQ(backend.requests("/token")[0].header("x-device-id"), "d");
+}

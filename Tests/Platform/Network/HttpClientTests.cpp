@@ -1,0 +1,172 @@
+#include "EventLoop.h"
+#include "LoopbackBackend.h"
+#include "Network/HttpClient.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct Outcome {
+    std::optional<Result<HttpResponse>> result;
+    int calls = 0;
+    bool onMainThread = true;
+};
+
+std::shared_ptr<Outcome> sendAndWait(HttpClient& client, HttpRequest request, int waitMs = 5000) {
+    auto outcome = std::make_shared<Outcome>();
+    client.send(std::move(request), [outcome](Result<HttpResponse> r) {
+        outcome->calls++;
+        outcome->onMainThread = QThread::currentThread() == qApp->thread();
+        outcome->result = std::move(r);
+    });
+    waitUntil([&] { return outcome->calls > 0; }, waitMs);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(HttpClient, EveryCallEndsOnceWithAResponseOrAnError) {
+    LoopbackBackend backend;
+    HttpClient client;
+    client.setTimeoutCap(0.4);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/x";
+    closed.close();
+
+    struct Case {
+        const char* name;
+        std::string url;
+        RouteFault fault;
+        int status;      // expected status when a response arrives
+        int errorCode;   // expected error code otherwise (0: a response is expected)
+    };
+    const std::vector<Case> cases = {
+        {"plain 200", backend.url("/config"), {}, 200, 0},
+        {"500 is a response", backend.url("/config"), RouteFault{500, R"({"detail":"boom"})"}, 500, 0},
+        {"401 is a response", backend.url("/config"), RouteFault{401, R"({"detail":"no"})"}, 401, 0},
+        {"dropped connection", backend.url("/config"), RouteFault{0, "", 0, true}, 0, HttpClient::networkConnectionLost},
+        {"slower than the timeout", backend.url("/config"), RouteFault{200, "{}", 3000}, 0, HttpClient::timedOut},
+        {"refused", refusedUrl, {}, 0, HttpClient::cannotConnectToHost},
+        {"ftp is not sent", "ftp://127.0.0.1/file", {}, 0, HttpClient::unsupportedURL},
+        {"file is not sent", "file:///etc/passwd", {}, 0, HttpClient::badURL},
+        {"not a URL", "chat endpoint", {}, 0, HttpClient::badURL},
+        {"empty address", "", {}, 0, HttpClient::badURL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearFaults();
+        backend.setFault("/config", c.fault);
+        auto outcome = sendAndWait(client, HttpRequest::get(c.url));
+        ASSERT_TRUE(outcome->result.has_value());
+        EXPECT_TRUE(outcome->onMainThread);
+        if (c.errorCode == 0) {
+            ASSERT_TRUE(outcome->result->ok()) << outcome->result->error().message;
+            EXPECT_EQ(outcome->result->value().statusCode, c.status);
+        } else {
+            ASSERT_FALSE(outcome->result->ok());
+            EXPECT_EQ(outcome->result->error().domain, HttpClient::errorDomain);
+            EXPECT_EQ(outcome->result->error().code, c.errorCode) << outcome->result->error().message;
+        }
+        // Exactly once: nothing arrives later (a timed-out reply aborts, a drop stays dropped).
+        waitUntil([] { return false; }, 100);
+        EXPECT_EQ(outcome->calls, 1);
+    }
+    // Only the requests with an http address reached the server.
+    for (const auto& r : backend.requests()) EXPECT_EQ(r.path, "/config");
+}
+
+TEST(HttpClient, HttpsIsVerifiedAndFailsAgainstAPlainServer) {
+    LoopbackBackend backend;
+    HttpClient client;
+    client.setTimeoutCap(2);
+    auto outcome = sendAndWait(client, HttpRequest::get("https://127.0.0.1:" + std::to_string(backend.port()) + "/config"));
+    ASSERT_TRUE(outcome->result.has_value());
+    EXPECT_FALSE(outcome->result->ok());
+}
+
+TEST(HttpClient, SendsMethodHeadersInOrderAndBodyAsGiven) {
+    // A raw socket sees the request exactly as it went out.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] {
+            received += socket->readAll();
+            if (received.contains("\r\n\r\n") && received.endsWith("{\"a\":1}")) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n\"fine\"\n");
+                socket->flush();
+            }
+        });
+    });
+    HttpClient client;
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/chat";
+    auto outcome = sendAndWait(client, HttpRequest::post(url, {{"X-Device-Id", "dev-1"}, {"Content-Type", "application/json"},
+                                                              {"Authorization", "Bearer t0k"}},
+                                                         R"({"a":1})"));
+    ASSERT_TRUE(outcome->result.has_value());
+    ASSERT_TRUE(outcome->result->ok()) << outcome->result->error().message;
+    EXPECT_TRUE(received.startsWith("POST /chat HTTP/1.1\r\n"));
+    const auto device = received.indexOf("X-Device-Id: dev-1\r\n");
+    const auto type = received.indexOf("Content-Type: application/json\r\n");
+    const auto auth = received.indexOf("Authorization: Bearer t0k\r\n");
+    ASSERT_GE(device, 0);
+    EXPECT_LT(device, type);
+    EXPECT_LT(type, auth);
+    // A JSON fragment is a valid body.
+    auto json = outcome->result->value().json();
+    ASSERT_TRUE(json.ok());
+    EXPECT_EQ(json.value(), Json("fine"));
+}
+
+TEST(HttpClient, BodiesAreReadAsJsonFragmentsOrFailClearly) {
+    struct Case {
+        int status;
+        std::string body;
+        bool ok;
+        Json value;
+    };
+    for (const auto& c : std::vector<Case>{{200, "5", true, Json(5)},
+                                            {200, R"({"k":[1]})", true, Json{{"k", {1}}}},
+                                            {200, "", false, {}},
+                                            {204, "", true, Json(nullptr)},
+                                            {200, "<html>", false, {}}}) {
+        SCOPED_TRACE(c.body);
+        HttpResponse r{c.status, {}, c.body};
+        auto json = r.json();
+        ASSERT_EQ(json.ok(), c.ok);
+        if (c.ok) EXPECT_EQ(json.value(), c.value);
+        else EXPECT_EQ(json.error().code, HttpClient::cannotParseResponse);
+    }
+}
+
+TEST(HttpClient, CancelledCallsDeliverNothing) {
+    LoopbackBackend backend;
+    backend.setFault("/config", RouteFault{200, "{}", 300});
+    HttpClient client;
+    int calls = 0;
+    auto handle = client.send(HttpRequest::get(backend.url("/config")), [&](Result<HttpResponse>) { calls++; });
+    waitUntil([&] { return !backend.requests().empty(); }, 2000);
+    handle.dispose();
+    waitUntil([] { return false; }, 600);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(HttpClient, AReplyOverTheSizeLimitIsAnError) {
+    LoopbackBackend backend;
+    HttpClient client;
+    HttpRequest request = HttpRequest::get(backend.url("/config"));
+    request.maxBodyBytes = 10;
+    auto outcome = sendAndWait(client, request);
+    ASSERT_TRUE(outcome->result.has_value());
+    ASSERT_FALSE(outcome->result->ok());
+    EXPECT_EQ(outcome->result->error().code, HttpClient::dataLengthExceedsMaximum);
+}

@@ -1,0 +1,431 @@
+#include "DevBackend.h"
+
+#include "ChatResponder.h"
+#include "PngWriter.h"
+#include "SpeechMaker.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using Json = DevBackend::Json;
+
+void sendJson(httplib::Response& res, int status, const Json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void detail(httplib::Response& res, int status, const std::string& text) { sendJson(res, status, Json{{"detail", text}}); }
+
+std::string randomToken() {
+    static std::mt19937_64 rng(std::random_device{}());
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string out = "local-";
+    for (int i = 0; i < 40; ++i) out.push_back(alphabet[rng() % (sizeof alphabet - 1)]);
+    return out;
+}
+
+std::string routeOf(const std::string& path) {
+    const auto next = path.find('/', 1);
+    return next == std::string::npos ? path : path.substr(0, next);
+}
+
+// The shipped defaults sit in the source tree beside this tool.
+std::string defaultConfigPath() {
+    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return (root / "Resources" / "remote_config_defaults.json").string();
+}
+
+}  // namespace
+
+std::string LoggedRequest::header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.size() == name.size() &&
+            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+            return value;
+        }
+    }
+    return {};
+}
+
+DevBackend::DevBackend() : DevBackend(Options{}) {}
+
+DevBackend::DevBackend(Options opts) : options(std::move(opts)) { loadConfig(); }
+
+DevBackend::~DevBackend() { stop(); }
+
+void DevBackend::loadConfig() {
+    const std::string path = options.configPath.empty() ? defaultConfigPath() : options.configPath;
+    std::ifstream in(path);
+    Json document;
+    if (in) {
+        try {
+            document = Json::parse(in);
+        } catch (const std::exception&) {
+            document = Json();
+        }
+    }
+    Json source = document.is_object() && document.contains("entries") ? document["entries"] : document;
+    if (document.is_object() && document.contains("version") && document["version"].is_number_integer()) {
+        version = document["version"].get<std::int64_t>();
+    }
+    entries = Json::object();
+    if (source.is_object()) {
+        // Entries are value texts; a structured value is served as its JSON text.
+        for (auto it = source.begin(); it != source.end(); ++it) {
+            entries[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+        }
+    }
+}
+
+bool DevBackend::start(int port) {
+    if (server) return false;
+    server = std::make_unique<httplib::Server>();
+    // One request per connection: stop() then never waits for an idle keep-alive connection.
+    server->set_keep_alive_max_count(1);
+    routes();
+    boundPort = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (boundPort <= 0) {
+        server.reset();
+        boundPort = 0;
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex);
+        stopping = false;
+    }
+    thread = std::thread([this] { server->listen_after_bind(); });
+    return true;
+}
+
+void DevBackend::stop() {
+    if (!server) return;
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    server->stop();
+    if (thread.joinable()) thread.join();
+    server.reset();
+    boundPort = 0;
+}
+
+std::string DevBackend::baseUrl() const { return "http://127.0.0.1:" + std::to_string(boundPort); }
+
+void DevBackend::setFault(const std::string& route, RouteFault fault) {
+    std::lock_guard lock(mutex);
+    faults[route] = std::move(fault);
+}
+
+void DevBackend::clearFaults() {
+    std::lock_guard lock(mutex);
+    faults.clear();
+}
+
+void DevBackend::setJobsFail(bool fail) {
+    std::lock_guard lock(mutex);
+    jobsFail = fail;
+}
+
+std::vector<LoggedRequest> DevBackend::requests() const {
+    std::lock_guard lock(mutex);
+    return requestLog;
+}
+
+std::vector<LoggedRequest> DevBackend::requests(const std::string& path) const {
+    std::lock_guard lock(mutex);
+    std::vector<LoggedRequest> out;
+    for (const auto& r : requestLog) {
+        if (r.path == path) out.push_back(r);
+    }
+    return out;
+}
+
+void DevBackend::clearRequests() {
+    std::lock_guard lock(mutex);
+    requestLog.clear();
+}
+
+DevBackend::Json DevBackend::configDocument() const {
+    std::lock_guard lock(mutex);
+    Json served = entries;
+    if (options.pointEndpointsHere && boundPort > 0) {
+        served["api_endpoint"] = Json{{"chat", url("/chat")},
+                                      {"get_token", url("/token")},
+                                      {"flux", url("/flux")},
+                                      {"text2speech", url("/tts")}}
+                                     .dump();
+    }
+    return Json{{"version", version}, {"entries", served}};
+}
+
+void DevBackend::publishConfig(const Json& newEntries) {
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = newEntries.begin(); it != newEntries.end(); ++it) {
+            entries[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+        }
+        ++version;
+    }
+    changed.notify_all();
+}
+
+std::int64_t DevBackend::configVersion() const {
+    std::lock_guard lock(mutex);
+    return version;
+}
+
+std::string DevBackend::issueToken(const std::string& deviceId) {
+    const std::string token = randomToken();
+    std::lock_guard lock(mutex);
+    tokens[token] = Token{deviceId, Clock::now() + std::chrono::milliseconds(static_cast<long>(options.tokenLifetimeSeconds * 1000))};
+    return token;
+}
+
+void DevBackend::expireTokens() {
+    std::lock_guard lock(mutex);
+    tokens.clear();
+}
+
+void DevBackend::log(const httplib::Request& req) {
+    LoggedRequest entry;
+    entry.method = req.method;
+    entry.path = req.path;
+    const auto q = req.target.find('?');
+    entry.query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+    for (const auto& [key, value] : req.headers) {
+        // The library adds these itself; they did not come from the client.
+        if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" || key == "LOCAL_PORT") continue;
+        entry.headers.emplace_back(key, value);
+    }
+    entry.body = req.body;
+    std::lock_guard lock(mutex);
+    requestLog.push_back(std::move(entry));
+}
+
+bool DevBackend::sleepFor(int ms) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+    return !stopping;
+}
+
+bool DevBackend::applyFault(const std::string& route, const httplib::Request&, httplib::Response& res) {
+    RouteFault fault;
+    {
+        std::lock_guard lock(mutex);
+        auto it = faults.find(route);
+        if (it == faults.end()) return false;
+        fault = it->second;
+        if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
+    }
+    if (fault.delayMs > 0 && !sleepFor(fault.delayMs)) {
+        detail(res, 503, "Shutting down");
+        return true;
+    }
+    if (fault.drop) {
+        // The status line goes out, then the connection closes before the promised body.
+        res.status = 200;
+        res.set_content_provider(1000, "application/json",
+                                 [](size_t, size_t, httplib::DataSink&) { return false; });
+        return true;
+    }
+    if (fault.status == 0) return false;
+    res.status = fault.status;
+    res.set_content(fault.body, "application/json");
+    return true;
+}
+
+std::string DevBackend::bearer(const httplib::Request& req) const {
+    const std::string auth = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    return auth.rfind(prefix, 0) == 0 ? auth.substr(prefix.size()) : std::string();
+}
+
+void DevBackend::routes() {
+    auto wrap = [this](void (DevBackend::*handler)(const httplib::Request&, httplib::Response&)) {
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            log(req);
+            if (applyFault(routeOf(req.path), req, res)) return;
+            (this->*handler)(req, res);
+        };
+    };
+    server->Get("/config", wrap(&DevBackend::handleConfig));
+    server->Get("/token", wrap(&DevBackend::handleToken));
+    server->Post("/chat", wrap(&DevBackend::handleChat));
+    server->Post("/tts", wrap(&DevBackend::handleSpeech));
+    server->Post("/flux", wrap(&DevBackend::handleFlux));
+    server->Get(R"(/jobs/([A-Za-z0-9-]+))", wrap(&DevBackend::handleJob));
+    server->Get(R"(/images/([A-Za-z0-9-]+)\.png)", wrap(&DevBackend::handleImage));
+    server->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (res.status == 404 && res.body.empty()) {
+            log(req);
+            detail(res, 404, "Not Found");
+        }
+    });
+}
+
+void DevBackend::handleConfig(const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("watch")) {
+        std::int64_t known = 0;
+        try {
+            known = std::stoll(req.get_param_value("watch"));
+        } catch (const std::exception&) {
+            detail(res, 400, "watch must be a version number");
+            return;
+        }
+        std::unique_lock lock(mutex);
+        const bool changedInTime = changed.wait_for(
+            lock, std::chrono::milliseconds(static_cast<long>(options.watchTimeoutSeconds * 1000)),
+            [&] { return stopping || version != known; });
+        if (!changedInTime || stopping) {
+            res.status = 304;
+            return;
+        }
+    }
+    sendJson(res, 200, configDocument());
+}
+
+void DevBackend::handleToken(const httplib::Request& req, httplib::Response& res) {
+    const std::string device = req.get_header_value("X-Device-Id");
+    if (device.empty()) {
+        detail(res, 400, "Missing X-Device-Id");
+        return;
+    }
+    sendJson(res, 200, Json{{"access_token", issueToken(device)}, {"token_type", "bearer"}});
+}
+
+void DevBackend::handleChat(const httplib::Request& req, httplib::Response& res) {
+    const std::string device = req.get_header_value("X-Device-Id");
+    const std::string token = bearer(req);
+    {
+        std::lock_guard lock(mutex);
+        auto it = tokens.find(token);
+        const bool valid = !token.empty() && it != tokens.end() && it->second.expires > Clock::now() &&
+                           it->second.deviceId == device;
+        if (!valid) {
+            detail(res, 401, "Could not validate credentials");
+            return;
+        }
+    }
+    if (device.empty()) {
+        detail(res, 400, "Missing X-Device-Id");
+        return;
+    }
+    if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+        detail(res, 415, "Content-Type must be application/json");
+        return;
+    }
+    Json body;
+    try {
+        body = Json::parse(req.body);
+    } catch (const std::exception&) {
+        detail(res, 422, "The body is not JSON.");
+        return;
+    }
+    if (auto problem = ChatResponder::validate(body)) {
+        detail(res, 422, *problem);
+        return;
+    }
+    sendJson(res, 200, ChatResponder::completion(ChatResponder::answer(body), body["model"].get<std::string>()));
+}
+
+void DevBackend::handleSpeech(const httplib::Request& req, httplib::Response& res) {
+    if (bearer(req).empty()) {
+        detail(res, 401, "Missing bearer key");
+        return;
+    }
+    Json body;
+    try {
+        body = Json::parse(req.body);
+    } catch (const std::exception&) {
+        detail(res, 422, "The body is not JSON.");
+        return;
+    }
+    for (const char* key : {"model", "input", "voice"}) {
+        if (!body.is_object() || !body.contains(key) || !body[key].is_string()) {
+            detail(res, 422, std::string("\"") + key + "\" must be a text.");
+            return;
+        }
+    }
+    res.status = 200;
+    res.set_content(SpeechMaker::mp3ForText(body["input"].get<std::string>(), body["voice"].get<std::string>()), "audio/mpeg");
+}
+
+DevBackend::Json DevBackend::jobState(const std::string& id, const Job& job, bool poll) {
+    std::string status = "starting";
+    Json output = nullptr;
+    if (poll) {
+        if (jobsFail) {
+            status = "failed";
+        } else if (job.polls <= options.jobPollsUntilDone) {
+            status = "processing";
+        } else {
+            status = "succeeded";
+            output = Json::array({url("/images/" + id + ".png")});
+        }
+    }
+    Json state{{"id", id}, {"status", status}, {"urls", Json{{"get", url("/jobs/" + id)}}}, {"output", output}};
+    if (status == "failed") state["error"] = "The image job failed (scripted).";
+    return state;
+}
+
+void DevBackend::handleFlux(const httplib::Request& req, httplib::Response& res) {
+    if (bearer(req).empty()) {
+        detail(res, 401, "Missing bearer token");
+        return;
+    }
+    Json body;
+    try {
+        body = Json::parse(req.body);
+    } catch (const std::exception&) {
+        detail(res, 422, "The body is not JSON.");
+        return;
+    }
+    if (!body.is_object() || !body.contains("input") || !body["input"].is_object() || !body["input"].contains("prompt") ||
+        !body["input"]["prompt"].is_string()) {
+        detail(res, 422, "\"input.prompt\" must be a text.");
+        return;
+    }
+    std::lock_guard lock(mutex);
+    const std::string id = "job-" + std::to_string(nextJob++);
+    jobs[id] = Job{body["input"]["prompt"].get<std::string>(), 0};
+    sendJson(res, 201, jobState(id, jobs[id], false));
+}
+
+void DevBackend::handleJob(const httplib::Request& req, httplib::Response& res) {
+    if (bearer(req).empty()) {
+        detail(res, 401, "Missing bearer token");
+        return;
+    }
+    std::lock_guard lock(mutex);
+    auto it = jobs.find(req.matches[1]);
+    if (it == jobs.end()) {
+        detail(res, 404, "Not found");
+        return;
+    }
+    ++it->second.polls;
+    sendJson(res, 200, jobState(it->first, it->second, true));
+}
+
+void DevBackend::handleImage(const httplib::Request& req, httplib::Response& res) {
+    std::string prompt;
+    {
+        std::lock_guard lock(mutex);
+        auto it = jobs.find(req.matches[1]);
+        if (it == jobs.end()) {
+            detail(res, 404, "Not found");
+            return;
+        }
+        prompt = it->second.prompt;
+    }
+    res.status = 200;
+    res.set_content(PngWriter::pictureForPrompt(prompt), "image/png");
+}
