@@ -102,6 +102,9 @@ bool DevBackend::start(int port) {
         stopping = false;
     }
     thread = std::thread([this] { server->listen_after_bind(); });
+    // stop() only ends a loop that is already running: wait for it, so a quick start/stop pair
+    // cannot leave the loop running with nobody to end it.
+    for (int i = 0; i < 5000 && !server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -163,6 +166,19 @@ DevBackend::Json DevBackend::configDocument() const {
                                       {"flux", url("/flux")},
                                       {"text2speech", url("/tts")}}
                                      .dump();
+        // The stand-in speech and image routes want a non-empty bearer; empty configured keys
+        // get a placeholder that is no secret, so the whole road works locally.
+        Json keys = Json::object();
+        try {
+            if (served.contains("api_keys")) keys = Json::parse(served["api_keys"].get<std::string>());
+        } catch (const std::exception&) {
+            keys = Json::object();
+        }
+        if (!keys.is_object()) keys = Json::object();
+        for (const char* name : {"openai", "replicate"}) {
+            if (!keys.contains(name) || !keys[name].is_string() || keys[name].get<std::string>().empty()) keys[name] = "local-stand-in";
+        }
+        served["api_keys"] = keys.dump();
     }
     return Json{{"version", version}, {"entries", served}};
 }

@@ -159,6 +159,8 @@ TEST(DevBackend, ConfigWatchWaitsForANewVersion) {
     // The endpoints point at this server.
     Json endpoints = Json::parse(doc["entries"]["api_endpoint"].get<std::string>());
     EXPECT_EQ(endpoints["chat"], backend.url("/chat"));
+    Json keys = Json::parse(doc["entries"]["api_keys"].get<std::string>());
+    EXPECT_EQ(keys["openai"], "local-stand-in");
 
     const std::string watch = backend.url("/config?watch=" + std::to_string(version));
     EXPECT_EQ(call(HttpRequest::get(watch)).statusCode, 304);

@@ -2,7 +2,7 @@
 #include "LoopbackBackend.h"
 #include "Network/HttpClient.h"
 #include "Network/ImageCache.h"
-#include "PngWriter.h"
+#include "PngFixtures.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -82,9 +82,8 @@ TEST(ImageCache, RefusesWhatIsNotASafePicture) {
         EXPECT_FALSE(QFileInfo::exists(ImageCache::diskPath(c.url)));
     }
     // A PNG that claims an absurd size is refused by the allocation limit, not decoded.
-    std::string huge = PngWriter::encode(1, 1, {0, 0, 0});
-    huge.replace(16, 8, std::string("\x00\x01\x00\x00\x00\x01\x00\x00", 8));  // 65536 x 65536
-    EXPECT_FALSE(ImageCache::decode(QByteArray::fromStdString(huge)).ok());
+    EXPECT_FALSE(ImageCache::decode(QByteArray::fromStdString(pngClaimingSize(65536, 65536))).ok());
+    EXPECT_TRUE(ImageCache::decode(QByteArray::fromStdString(pngClaimingSize(1, 1))).ok());
 }
 
 TEST(ImageCache, AReusedRequesterOnlyGetsItsLatestPicture) {

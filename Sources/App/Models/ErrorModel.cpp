@@ -1,0 +1,3 @@
+#include "ErrorModel.h"
+
+std::optional<ErrorModel> lastAPIError;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "APIChatContext.h"
+
+#include "Models/GetGenerateArayResultModel.h"
+#include "Models/RequestChatConfigModel.h"
+#include "Models/RequestModel.h"
+#include "Network/HttpRequest.h"
+#include "Network/HttpResponse.h"
+#include "Reactive/Disposable.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class RemoteConfigManager;
+
+// Builds and sends every service request and gives replies their first handling. Stateless:
+// endpoints, keys and prompts are read from the configuration, credentials from the settings
+// store and chats from the chat source at the moment of each call. Completions run on the main
+// thread, exactly once: a request that cannot be built completes with an error.
+class APIClient {
+public:
+    using TokenCompletion = std::function<void(std::optional<std::string>, std::optional<Error>)>;
+    using JsonCompletion = std::function<void(const JsonResponse&)>;
+    using DataCompletion = std::function<void(const DataResponse&)>;
+    using ImageJobCompletion = std::function<void(std::optional<std::string>, std::optional<Error>)>;
+    using ImageResultCompletion = std::function<void(std::optional<GetGenerateArayResultModel>, std::optional<Error>)>;
+
+    static constexpr double requestTimeout = 60;
+    static constexpr double imagePollInterval = 1;
+    static constexpr double imageJobTimeout = 120;
+    static constexpr const char* artPromptInstruction =
+        "You are a expert to generate art prompt, focusing in previous and current prompt message to create acccurate art prompt.";
+
+    static void getToken(const std::string& clientId, TokenCompletion completion);
+    static void generateTutor(const std::string& idea, JsonCompletion completion);
+    static void sendGreeting(const std::string& greeting, const std::string& chatId, JsonCompletion completion);
+    static void sendChat(const std::string& chatId, JsonCompletion completion);
+    static void generateImagePrompt(const std::string& chatId, JsonCompletion completion);
+    static void textToSpeech(const std::string& text, DataCompletion completion);
+    static void generateImage(const std::string& prompt, ImageJobCompletion completion);
+    static void fetchImageResult(const std::string& pollLocation, ImageResultCompletion completion);
+    // Polls a job every second until it leaves "starting"/"processing", fails, or runs past the
+    // time limit (then a timeout error). Disposing stops it.
+    static rx::Disposable pollImageResult(const std::string& pollLocation, ImageResultCompletion completion,
+                                          double timeoutSeconds = imageJobTimeout);
+
+    // The credentials in use: the local fallbacks (settings from the environment,
+    // OXU_LOCAL_CHAT_KEY and OXU_LOCAL_IMAGE_TOKEN, empty by default) while the configuration
+    // says so, else the configured keys.
+    static std::string chatServiceKey();
+    static std::string imageServiceToken();
+    static std::string localChatServiceKey();
+    static std::string localImageServiceToken();
+
+    // Bodies, as the requests carry them.
+    static RequestChatConfigModel chatRequest(const std::string& chatId);
+    static std::optional<RequestChatConfigModel> imagePromptRequest(const std::string& chatId);
+    static std::int64_t historyLimit();
+
+    // Where configuration and chats come from (the shared configuration manager and, until the
+    // chat view model installs its own, a source that knows no chats). nullptr restores them.
+    static void setConfigSource(RemoteConfigManager* config);
+    static void setChatSource(APIChatSource source);
+    static RemoteConfigManager& config();
+    static APIChatContext chat(const std::string& chatId);
+
+    static Error invalidURLError();
+    static Error encodingError();
+
+private:
+    static void postImageGeneration(const std::string& url, std::string body, ImageJobCompletion completion);
+    static void handleTokenResponse(const JsonResponse& response, const TokenCompletion& completion);
+    static void handleImageGenerationResponse(const JsonResponse& response, const ImageJobCompletion& completion);
+    static void handleImageResultResponse(const Result<GetGenerateArayResultModel>& result,
+                                          const ImageResultCompletion& completion);
+    static void logTextToSpeechResponse(const DataResponse& response, const DataCompletion& completion);
+    static void sendJson(HttpRequest request, JsonCompletion completion);
+};
