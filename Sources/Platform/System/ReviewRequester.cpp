@@ -1,0 +1,48 @@
+#include "ReviewRequester.h"
+
+#include "Dispatch/Schedulers.h"
+#include "Foundation/Log.h"
+#include "Foundation/StrictJson.h"
+#include "Storage/UserDefaults.h"
+
+#include <QDesktopServices>
+
+namespace {
+bool openOnDesktop(const QUrl& url) { return QDesktopServices::openUrl(url); }
+}  // namespace
+
+ReviewRequester& ReviewRequester::shared() {
+    static ReviewRequester instance;
+    return instance;
+}
+
+ReviewRequester::ReviewRequester() : opener(openOnDesktop) {}
+
+void ReviewRequester::setUrlOpener(UrlOpener newOpener) { opener = newOpener ? std::move(newOpener) : openOnDesktop; }
+
+QUrl ReviewRequester::reviewURL() const {
+    if (const auto text = UserDefaults::shared().stringForKey(settingKey)) {
+        try {
+            const Json value = Json::parse(*text);
+            if (value.is_string()) return QUrl(QString::fromStdString(value.get<std::string>()), QUrl::StrictMode);
+        } catch (const std::exception&) {
+        }
+    }
+    return QUrl(QString::fromLatin1(defaultReviewURL));
+}
+
+bool ReviewRequester::isOpenable(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+void ReviewRequester::requestReview(std::function<void(bool opened)> completion) {
+    const QUrl url = reviewURL();
+    bool opened = false;
+    if (isOpenable(url)) {
+        opened = opener(url);
+    } else {
+        oxulog::line("Review page not opened: the address is not http or https");
+    }
+    if (completion) dispatchMain([completion, opened] { completion(opened); });
+}
