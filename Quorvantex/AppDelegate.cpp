@@ -11,6 +11,7 @@
 #include "System/IdleTimer.h"
 #include "System/KeyboardManager.h"
 #include "System/TrackingPermission.h"
+#include "Views/Popup/NotificationPopupType.h"
 #include "Views/Root/RootViewController.h"
 #include "Views/Root/SplashViewController.h"
 #include "Widgets/Screen.h"
@@ -46,6 +47,7 @@ bool AppDelegate::didFinishLaunching() {
 
     // 5. The window.
     window = makeWindow();
+    if (window) window->setWindowTitle(QString::fromStdString(appName()));
 
     // 6. Every launch before onboarding has finished counts as a first open.
     if (userDefault.isFirstLaunch()) Analytics::shared().logEvent("qv_first_open");

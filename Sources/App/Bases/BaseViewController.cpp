@@ -2,6 +2,7 @@
 
 #include "Ads/AdRequest.h"
 #include "Dispatch/Schedulers.h"
+#include "Services/ModelManagerImpl.h"
 #include "Foundation/Log.h"
 #include "Navigation/NavigationController.h"
 #include "Navigation/TabBarController.h"

@@ -4,6 +4,7 @@
 #include "BaseViewController.h"
 
 #include "Dispatch/Schedulers.h"
+#include "Services/ModelManagerImpl.h"
 #include "Foundation/Log.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Widgets/Layout/ConstraintLayout.h"

@@ -1,8 +1,10 @@
 #include "TabbarViewModel.h"
 
+#include "Services/ModelManagerImpl.h"
+
 TabbarViewModel& TabbarViewModel::shared() {
     static TabbarViewModel viewModel;
     return viewModel;
 }
 
-TabbarViewModel::TabbarViewModel() : modelManager(seam::ModelManager::shared()) {}
+TabbarViewModel::TabbarViewModel() : modelManager(ModelManagerImpl::shared()) {}

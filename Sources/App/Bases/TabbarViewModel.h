@@ -1,7 +1,8 @@
 #pragma once
 
 #include "RxObject.h"
-#include "ShellSeams.h"
+
+class ModelManagerImpl;
 
 // The generic view model every base screen and the tab bar hold: the way to the app-wide relays.
 // (It derives from BaseViewModel once the base view model lands; it needs nothing of it yet.)
@@ -9,7 +10,7 @@ class TabbarViewModel : public RxObject {
 public:
     static TabbarViewModel& shared();
 
-    seam::ModelManager& modelManager;
+    ModelManagerImpl& modelManager;
 
 private:
     TabbarViewModel();

@@ -4,6 +4,7 @@
 #include "Services/UserDefaultService.h"
 #include "System/URLOpener.h"
 #include "Views/Components/AppColor.h"
+#include "Views/Components/ViewHelpers.h"
 #include "Views/Tabbar/TabbarViewController.h"
 
 #include <QClipboard>
@@ -22,6 +23,11 @@ protected:
     void setupRx() override { setups += 1; }
     void localize() override { ++localizations; }
 };
+
+void flushFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 nav::NavigationController* stackOf(QWidget* window, int screens) {
     auto* navigation = new nav::NavigationController(new PlainScreen());
@@ -105,8 +111,29 @@ TEST_F(BaseScreen, SymbolImagesCopyAndTheHeaderMuteToggle) {
     const VoiceConfigModel stored = UserDefaultService::shared().voiceConfig();
     EXPECT_EQ(stored.voiceID, "alloy");
     EXPECT_TRUE(stored.isMute);
-    EXPECT_TRUE(seam::ModelManager::shared().voiceConfigPublisher.value().isMute);
-    seam::ModelManager::shared().setVoiceConfig(UserDefaultService::defaultVoiceConfig());
+    EXPECT_TRUE(ModelManagerImpl::shared().voiceConfigPublisher.value().isMute);
+    ModelManagerImpl::shared().setVoiceConfig(UserDefaultService::defaultVoiceConfig());
+}
+
+TEST_F(BaseScreen, SavingAPictureWritesItToPicturesAndToastsOnlyWhenThereIsOne) {
+    auto* screen = qobject_cast<BaseViewController*>(stackOf(window, 1)->topViewController());
+    auto* empty = new ui::ImageView(screen);
+    screen->saveImageToPhotos(std::nullopt, empty);
+    flushFor(300);
+    EXPECT_EQ(screen->findChildren<ui::Label*>().size(), 0);
+    EXPECT_TRUE(QDir(picturesFolder()).entryList(QDir::Files).isEmpty());
+
+    auto* filled = new ui::ImageView(screen);
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    filled->setImage(picture);
+    screen->saveImageToPhotos(std::nullopt, filled);
+    ASSERT_TRUE(waitUntil([] { return !QDir(picturesFolder()).entryList(QDir::Files).isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* label : screen->findChildren<ui::Label*>())
+            if (label->text() == QStringLiteral("Your image has been saved to your photos.")) return true;
+        return false;
+    }, 2000));
 }
 
 #include "BaseScreenTests.moc"

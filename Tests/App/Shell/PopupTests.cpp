@@ -263,7 +263,7 @@ TEST_F(Popups, AChoiceWaitingForConfirmationLeavesTheCurrentModel) {
     settle();
     BaseViewController* host = h.host();
     host->setupNotificationPopup({}, {});
-    auto& manager = seam::ModelManager::shared();
+    auto& manager = ModelManagerImpl::shared();
     currentModelVersion = version("a");
     pendingModelVersion.reset();
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Bases/ShellSeams.h"
+#include "Bases/TabbarViewModel.h"
+#include "EventLoop.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
 #include "Foundation/Log.h"
 #include "Navigation/NavigationController.h"
 #include "Widgets/Layout/ConstraintLayout.h"
@@ -22,7 +26,11 @@
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& manager = seam::ModelManager::shared();
+        // The shared managers exist and have read the configuration before a test starts, so
+        // that their launch processing (which resets the current model) never lands mid-test.
+        TabbarViewModel::shared();
+        ASSERT_TRUE(waitUntil([] { return RemoteConfigManagerImpl::shared().didGetConfigPublisher.value(); }, 10000));
+        auto& manager = ModelManagerImpl::shared();
         manager.showTabbarPopupPublisher.accept(false);
         manager.hasChatHomePublisher.accept(false);
         seam::lastAPIError.reset();

@@ -1,5 +1,6 @@
 #include "OnboardingViewModel.h"
 
+#include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 std::shared_ptr<OnboardingViewModel> OnboardingViewModel::shared() {
@@ -8,4 +9,4 @@ std::shared_ptr<OnboardingViewModel> OnboardingViewModel::shared() {
 }
 
 OnboardingViewModel::OnboardingViewModel(RemoteConfigManagerImpl& remoteManager)
-    : modelManager(seam::ModelManager::shared()), remoteManager(remoteManager) {}
+    : modelManager(ModelManagerImpl::shared()), remoteManager(remoteManager) {}

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Bases/RxObject.h"
-#include "Bases/ShellSeams.h"
 
 #include <memory>
 
+class ModelManagerImpl;
 class RemoteConfigManagerImpl;
 
 // The onboarding view model: the configured onboarding variant, read by the root screen.
@@ -13,6 +13,6 @@ public:
     static std::shared_ptr<OnboardingViewModel> shared();
     explicit OnboardingViewModel(RemoteConfigManagerImpl& remoteManager);
 
-    seam::ModelManager& modelManager;
+    ModelManagerImpl& modelManager;
     RemoteConfigManagerImpl& remoteManager;
 };

@@ -1,6 +1,7 @@
 #include "TabbarViewController.h"
 
 #include "Dispatch/Schedulers.h"
+#include "Services/ModelManagerImpl.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
