@@ -170,7 +170,12 @@ void ChatCell::showUserContent(const QString& text, const QString& base64) {
     const double s = designScale();
     userView->setVisible(!text.isEmpty() || !base64.isEmpty());
     userTextMessageLabel->setText(text);
-    const std::optional<QImage> photo = base64.isEmpty() ? std::nullopt : imageFromBase64(base64);
+    // Every table reload configures the visible rows again: decode a photo only when it changed.
+    if (base64 != decodedPhotoBase64) {
+        decodedPhotoBase64 = base64;
+        decodedPhoto = base64.isEmpty() ? std::nullopt : imageFromBase64(base64);
+    }
+    const std::optional<QImage>& photo = decodedPhoto;
     // The photo sits 10 above the text (none when either is missing).
     userLabelTopConstraint.setConstant(photo && !text.isEmpty() ? 10 * s : 0);
     if (!photo) {

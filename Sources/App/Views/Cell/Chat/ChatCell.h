@@ -8,6 +8,9 @@
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/View.h"
 
+#include <QImage>
+#include <QString>
+
 #include <optional>
 
 // One stored message: an assistant bubble on the leading side or a user bubble on the trailing
@@ -57,4 +60,6 @@ private:
     ui::LayoutConstraint userImageAspectConstraint;    // height follows width
     ui::LayoutConstraint userImageZeroConstraints;     // 0 × 0 without a photo
     QString assistantImageURL;  // the address shown or loading in the assistant picture
+    QString decodedPhotoBase64;  // the user photo text last decoded, and what it gave
+    std::optional<QImage> decodedPhoto;
 };

@@ -1,0 +1,28 @@
+#include "ChatReplyReader.h"
+
+#include "Models/ResponseModel.h"
+
+#include "Foundation/Log.h"
+
+Result<std::string> ChatReplyReader::answer(const JsonResponse& response, const Error& defaultError) {
+    if (!response.value.ok()) return response.value.error();
+    if (response.statusCode() != 200) return refusal(response, defaultError);
+    const Json& value = response.value.value();
+    // Only an object or an array can be written back as a JSON document; a bare fragment cannot.
+    auto decoded = value.is_object() || value.is_array() ? decodeJson<ResponseModel>(value)
+                                                         : Result<ResponseModel>(defaultError);
+    if (!decoded.ok() || decoded.value().choices.empty()) {
+        oxulog::line("========> Error format data");
+        return defaultError;
+    }
+    return decoded.value().choices.front().message.content;
+}
+
+Error ChatReplyReader::refusal(const JsonResponse& response, const Error& defaultError) {
+    if (!response.value.ok()) return response.value.error();
+    const Json& value = response.value.value();
+    if (value.is_object() && value.contains("detail") && value["detail"].is_string()) {
+        return Error{"", response.statusCode().value_or(401), value["detail"].get<std::string>()};
+    }
+    return defaultError;
+}

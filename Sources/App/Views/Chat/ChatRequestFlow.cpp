@@ -1,0 +1,216 @@
+#include "ChatRequestFlow.h"
+
+#include "ChatViewModel.h"
+
+#include "Models/ErrorModel.h"
+#include "Services/APIClient.h"
+#include "Services/AnalyticService.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+
+#include "Dispatch/Clock.h"
+#include "Foundation/Log.h"
+
+namespace {
+const char* const credentialsRefused = "Could not validate credentials";
+}
+
+std::shared_ptr<ChatRequestFlow> ChatRequestFlow::make(std::shared_ptr<ChatViewModel> viewModel, std::string chatId, Hooks hooks) {
+    std::shared_ptr<ChatRequestFlow> flow(new ChatRequestFlow());
+    flow->viewModel = std::move(viewModel);
+    flow->chatId = std::move(chatId);
+    flow->hooks = std::move(hooks);
+    return flow;
+}
+
+void ChatRequestFlow::stopLoading() const {
+    if (hooks.stopLoading) hooks.stopLoading();
+}
+
+void ChatRequestFlow::setProcessing(bool processing) const {
+    if (hooks.setProcessing) hooks.setProcessing(processing);
+}
+
+bool ChatRequestFlow::needsGreeting() const {
+    const ChatPtr chat = viewModel->findChat(chatId);
+    return chat && ChatViewModel::hasTask(*chat) && chat->messageList.empty();
+}
+
+void ChatRequestFlow::openTaskConversation() {
+    const ChatPtr chat = viewModel->findChat(chatId);
+    if (!chat || !needsGreeting()) return;
+    viewModel->modelManager.recordTaskUsage(chat->tutorID, *chat->taskID);
+    timeGen = Clock::shared()->now();
+    checkAccessTokenAndSend(true);
+}
+
+void ChatRequestFlow::send(std::string text, std::optional<QImage> photo) {
+    pendingText = std::move(text);
+    pendingPhoto = std::move(photo);
+    timeGen = Clock::shared()->now();
+    checkAccessTokenAndSend(false);
+}
+
+void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
+    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
+    BaseViewModel::checkAccessToken(
+        static_cast<std::int64_t>(Clock::shared()->now()), viewModel,
+        [weak] {
+            if (auto self = weak.lock()) self->stopLoading();
+        },
+        isAccessToken,
+        [weak](std::int64_t now) {
+            if (auto self = weak.lock()) self->fetchAccessToken(now);
+        },
+        [weak, isGreeting] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (isGreeting) self->startTaskGreeting();
+            else self->sendUserMessage();
+        });
+}
+
+void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
+    AnalyticService::logEvent(Event::api_request, Json{{"value", "get_token"}});
+    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
+    std::weak_ptr<BaseViewModel> weakViewModel = viewModel;
+    APIClient::getToken(viewModel->userDefault.authenConfig().clientId,
+                        [weak, weakViewModel, now](std::optional<std::string> token, std::optional<Error> error) {
+                            BaseViewModel::storeAccessToken(
+                                std::move(token), std::move(error), weakViewModel,
+                                [weak](bool success) {
+                                    if (auto self = weak.lock()) self->handleAccessTokenResult(success);
+                                },
+                                now);
+                        });
+}
+
+void ChatRequestFlow::handleAccessTokenResult(bool success) {
+    if (!success) {
+        BaseViewModel::logApiTime(timeGen);
+        isAccessToken = false;
+        stopLoading();
+        if (hooks.showErrorPopup) hooks.showErrorPopup();
+        return;
+    }
+    stopLoading();
+    oxulog::line(std::string("===========> isAccessToken ") + (isAccessToken ? "true" : "false"));
+    if (!viewModel->findChat(chatId)) return;
+    if (needsGreeting()) {
+        oxulog::line("========> Task First Message");
+        if (isAccessToken) requestGreeting();
+        else startTaskGreeting();
+        return;
+    }
+    if (!isAccessToken) {
+        sendUserMessage();
+        return;
+    }
+    // The repeat after a renewal sends the stored conversation again; nothing new is stored.
+    if (isTextMode) sendChat();
+    else requestImageGeneration();
+}
+
+void ChatRequestFlow::startTaskGreeting() {
+    // An empty template asks for no greeting; the loading state ends all the same.
+    stopLoading();
+    if (viewModel->remoteConfigManager.taskFirstMessagePublisher.value().empty()) return;
+    requestGreeting();
+}
+
+void ChatRequestFlow::requestGreeting() {
+    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
+    viewModel->requestGreeting(chatId, [weak](Result<MessageModel> result) {
+        if (auto self = weak.lock()) self->handleGreetingReply(result);
+    });
+}
+
+void ChatRequestFlow::sendUserMessage() {
+    stopLoading();
+    if (pendingText.empty()) return;
+    const std::string text = std::move(pendingText);
+    auto photo = std::move(pendingPhoto);
+    pendingText.clear();
+    pendingPhoto.reset();
+    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
+    viewModel->addUserMessage(text, photo, chatId, hooks.scrollToBottomAfterDelay, [weak](Result<MessageModel> stored) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!stored.ok()) {
+            lastAPIError = ErrorModel{stored.error().message, std::to_string(stored.error().code)};
+            if (self->hooks.showErrorPopup) self->hooks.showErrorPopup();
+            return;
+        }
+        self->setProcessing(true);
+        if (self->isTextMode) self->sendChat();
+        else self->requestImageGeneration();
+    });
+}
+
+void ChatRequestFlow::sendChat() {
+    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
+    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
+    const std::string id = chatId;
+    APIClient::sendChat(id, [weak, weakViewModel, id](const JsonResponse& response) {
+        ChatViewModel::handleChatResponse(response, weakViewModel, id, [weak](Result<MessageModel> result) {
+            if (auto self = weak.lock()) self->handleChatReply(result);
+        });
+    });
+}
+
+void ChatRequestFlow::requestImageGeneration() {
+    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
+    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
+    const std::string id = chatId;
+    APIClient::generateImagePrompt(id, [weak, weakViewModel, id](const JsonResponse& response) {
+        ChatViewModel::handleImagePromptResponse(response, weakViewModel, id, [weak](Result<std::string> result) {
+            if (auto self = weak.lock()) self->handleImageReply(result);
+        });
+    });
+}
+
+void ChatRequestFlow::handleError(const Error& error, bool isGreeting) {
+    if (error.message == credentialsRefused && !isAccessToken) {
+        isAccessToken = true;
+        checkAccessTokenAndSend(isGreeting);
+        return;
+    }
+    lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
+    BaseViewModel::logApiError(true, error.code, error.message);
+    isAccessToken = false;
+    if (hooks.showErrorPopup) hooks.showErrorPopup();
+    BaseViewModel::logApiTime(timeGen);
+}
+
+void ChatRequestFlow::logSuccess() {
+    AnalyticService::logEvent(Event::api_success, Json{{"value", "chat"}});
+    BaseViewModel::logApiTime(timeGen);
+    isAccessToken = false;
+}
+
+void ChatRequestFlow::handleChatReply(const Result<MessageModel>& result) {
+    setProcessing(false);
+    if (!result.ok()) return handleError(result.error(), false);
+    logSuccess();
+    if (hooks.didStoreAnswer) hooks.didStoreAnswer(result.value(), false);
+}
+
+void ChatRequestFlow::handleGreetingReply(const Result<MessageModel>& result) {
+    setProcessing(false);
+    if (!result.ok()) return handleError(result.error(), true);
+    logSuccess();
+    if (hooks.didStoreAnswer) hooks.didStoreAnswer(result.value(), true);
+}
+
+void ChatRequestFlow::handleImageReply(const Result<std::string>& result) {
+    // During a renewal the pending row stays: the picture is still on its way.
+    if (!result.ok()) {
+        const bool renewing = result.error().message == credentialsRefused && !isAccessToken;
+        if (!renewing) setProcessing(false);
+        return handleError(result.error(), false);
+    }
+    setProcessing(false);
+    logSuccess();
+    if (hooks.didMakePicture) hooks.didMakePicture(result.value());
+}

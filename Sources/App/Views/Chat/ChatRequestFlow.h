@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Models/MessageModel.h"
+
+#include "Foundation/Result.h"
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ChatViewModel;
+
+// The send cycle of one conversation screen without its views: the access-token check, storing
+// the user's message, the chat, picture or greeting request, and the one token renewal and resend
+// after "Could not validate credentials". The screen owns one, sets its hooks (each may be
+// empty) and its isTextMode, and shows what the hooks tell it. Callbacks hold the flow weakly.
+// Main thread only.
+class ChatRequestFlow : public std::enable_shared_from_this<ChatRequestFlow> {
+public:
+    struct Hooks {
+        std::function<void()> stopLoading;              // the spinner of the loading state ends
+        std::function<void(bool)> setProcessing;        // the pending-reply row shows or goes
+        std::function<void()> showErrorPopup;           // lastAPIError holds what to show
+        std::function<void()> scrollToBottomAfterDelay; // after the user's message was stored
+        std::function<void(const MessageModel&, bool isGreeting)> didStoreAnswer;
+        std::function<void(const std::string& pictureURL)> didMakePicture;
+    };
+
+    static std::shared_ptr<ChatRequestFlow> make(std::shared_ptr<ChatViewModel> viewModel, std::string chatId, Hooks hooks);
+
+    std::shared_ptr<ChatViewModel> viewModel;
+    std::string chatId;
+    Hooks hooks;
+    bool isTextMode = true;     // the next request asks for text (true) or a picture (false)
+    bool isAccessToken = false; // the current request is being repeated after a renewal
+    double timeGen = 0;         // when the current request started, for request-time analytics
+
+    // A task conversation without messages gets the task's greeting when it is first opened.
+    bool needsGreeting() const;
+    // First opening of such a conversation: records the task's use and asks for the greeting.
+    void openTaskConversation();
+    // The send tap: loading state, token check, then the message is stored and the request sent.
+    // Empty text sends nothing; a message that cannot be stored sends nothing and shows the error.
+    void send(std::string text, std::optional<QImage> photo = std::nullopt);
+
+    void checkAccessTokenAndSend(bool isGreeting);
+    void requestImageGeneration();
+
+    void handleChatReply(const Result<MessageModel>& result);
+    void handleGreetingReply(const Result<MessageModel>& result);
+    void handleImageReply(const Result<std::string>& result);
+
+private:
+    ChatRequestFlow() = default;
+    void fetchAccessToken(std::int64_t now);
+    void handleAccessTokenResult(bool success);
+    void startTaskGreeting();
+    void requestGreeting();
+    void sendUserMessage();
+    void sendChat();
+    void handleError(const Error& error, bool isGreeting);
+    void logSuccess();
+    void stopLoading() const;
+    void setProcessing(bool processing) const;
+
+    std::string pendingText;
+    std::optional<QImage> pendingPhoto;
+};
