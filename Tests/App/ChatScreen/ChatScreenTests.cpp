@@ -1,6 +1,8 @@
 #include "ChatScreenFixture.h"
 
 #include "Views/Components/ChatHeader.h"
+#include "Views/ImageTap/ImageTapViewController.h"
+#include "Views/Popup/ActionChatPopup.h"
 #include "Views/Popup/ErrorPopup.h"
 #include "Views/Popup/NotificationPopup.h"
 #include "Views/Popup/RatingPopup.h"
@@ -9,6 +11,7 @@
 #include "Widgets/ActivityIndicator.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -151,12 +154,19 @@ TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
     screen->setOutputMode(false);
     typeAndSend("A tram on a hill at sunset");
     EXPECT_TRUE(screen->isProcessing);
+    // The job is polled every (virtual) second over real sockets: virtual time runs at twice the
+    // real pace here, so a slow machine never outruns the job's time limit.
+    QElapsedTimer real;
+    real.start();
+    double virtualSeconds = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            time.advance(0.02);
+            const double due = 2.0 * double(real.elapsed()) / 1000.0;
+            if (due > virtualSeconds) time.advance(due - virtualSeconds);
+            virtualSeconds = std::max(virtualSeconds, due);
             return storedChat("c1")->messageList.size() == 2;
         },
-        10000));
+        15000));
     const MessagePtr picture = storedChat("c1")->messageList.back();
     EXPECT_EQ(picture->role, "assistant");
     ASSERT_TRUE(picture->image.has_value());
@@ -275,7 +285,12 @@ TEST_F(ChatScreenFixture, RenameKeepsToTheConfiguredLengthAndRefusesAnEmptyTitle
     RemoteConfigManagerImpl::shared().limitConfigPublisher.accept(limits);
     storeChat("c1", {});
     open("c1");
-    screen->didTapRename();
+    screen->presentActionPopup();
+    settle();
+    auto* menu = qobject_cast<ActionChatPopup*>(screen->presenter()->presentedViewController());
+    ASSERT_NE(menu, nullptr) << "the header's menu opens the action popover";
+    menu->renameButton->click();
+    settle();
     advance(0.5);
     auto* popup = screen->updateTitleChatPopup.get();
     ASSERT_TRUE(popup->isVisible());
@@ -376,4 +391,101 @@ TEST_F(ChatScreenFixture, ModelChosenOnTheScreenSetsTheHistoryLimitWhileTheChatK
     EXPECT_EQ(body["model"], "model-x") << "the conversation answers with its own model";
     ASSERT_EQ(body["messages"].size(), 2u) << "the developer message and the last message only";
     EXPECT_EQ(body["messages"][1]["content"], "Only this one");
+}
+
+TEST_F(ChatScreenFixture, TextTypedInAnotherScreenIsSentWhenTheConversationOpens) {
+    storeChat("c1", {});
+    open("c1", "Plan a day in Porto");
+    ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+    ASSERT_EQ(storedChat("c1")->messageList.size(), 1u);
+    EXPECT_EQ(storedChat("c1")->messageList[0]->content, "Plan a day in Porto");
+    advance(0.1);
+    EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
+}
+
+TEST_F(ChatScreenFixture, StaleTokenIsRenewedBeforeTheMessageIsStoredAndAFailedRenewalKeepsTheText) {
+    struct Case {
+        bool tokenServerFails;
+        std::size_t storedMessages;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(c.tokenServerFails);
+        backend.clearRequests();
+        if (c.tokenServerFails) backend.setFault("/token", RouteFault{500, R"({"detail":"Token service down"})"});
+        auto stale = UserDefaultService::shared().authenConfig();
+        stale.createTime = std::int64_t(Clock::shared()->now()) - 4000;
+        UserDefaultService::shared().setAuthenConfig(stale);
+        storeChat("c1", {});
+        open("c1");
+        typeAndSend("Hello");
+        ASSERT_TRUE(waitFor([&] { return !screen->isLoading() && backend.requests("/chat").size() == c.storedMessages; }));
+        settle();
+        EXPECT_EQ(backend.requests("/token").size(), 1u);
+        EXPECT_EQ(storedChat("c1")->messageList.size(), c.storedMessages);
+        EXPECT_EQ(backend.requests("/chat").size(), c.storedMessages);
+        EXPECT_EQ(screen->errorPopup->isVisible(), c.tokenServerFails);
+        if (c.tokenServerFails) {
+            EXPECT_EQ(screen->inputChatView->inputTextView->text(), "Hello") << "nothing was submitted";
+        }
+        backend.clearFaults();
+    }
+}
+
+TEST_F(ChatScreenFixture, TappingAPictureOpensTheViewerUnlessTheKeyboardIsUp) {
+    storeChat("c1", {message("u", "user", "Mine", "iVBORw0KGgo="), message("a", "assistant", "No picture here")});
+    open("c1");
+    screen->inputChatView->inputTextView->clearFocus();
+    settle();
+    screen->openImageViewer(ui::IndexPath{0, 1});
+    EXPECT_EQ(screen->presenter()->presentedViewController(), nullptr) << "a message without a picture opens nothing";
+    screen->openImageViewer(ui::IndexPath{0, 0});
+    auto* viewer = qobject_cast<ImageTapViewController*>(screen->presenter()->presentedViewController());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->imageData, "iVBORw0KGgo=");
+    viewer->dismiss(false);
+    settle();
+
+    screen->isCanTapImage = false;  // the keyboard is up
+    screen->openImageViewer(ui::IndexPath{0, 0});
+    EXPECT_EQ(screen->presenter()->presentedViewController(), nullptr);
+}
+
+TEST_F(ChatScreenFixture, RepliedPicturesAreFetchedOnlyOverHttp) {
+    const QString localFile = QDir(qEnvironmentVariable("OXU_HOME")).filePath("secret.png");
+    QImage local(40, 40, QImage::Format_RGB32);
+    local.fill(Qt::red);
+    ASSERT_TRUE(local.save(localFile));
+    struct Case {
+        std::string address;
+        bool shown;
+    };
+    for (const Case& c : {Case{QUrl::fromLocalFile(localFile).toString().toStdString(), false},
+                          Case{makePicture("a lighthouse"), true}}) {
+        SCOPED_TRACE(c.address);
+        storeChat("c1", {message("p", "assistant", "a picture", c.address)});
+        open("c1");
+        screen->inputChatView->inputTextView->clearFocus();
+        advance(0.3);
+        waitUntil([&] {
+            settle();
+            auto* cell = qobject_cast<ChatCell*>(table()->cellForRow(ui::IndexPath{0, 0}));
+            return cell && cell->assistantImageMessageImageView->hasImage();
+        }, c.shown ? 5000 : 300);
+        auto* cell = qobject_cast<ChatCell*>(table()->cellForRow(ui::IndexPath{0, 0}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->assistantImageMessageImageView->hasImage(), c.shown);
+    }
+}
+
+TEST_F(ChatScreenFixture, MutingWhileAReplyIsReadStopsTheAudio) {
+    storeChat("c1", {message("a", "assistant", "A reply worth hearing")});
+    ModelManagerImpl::shared().setVoiceConfig(VoiceConfigModel{"alloy", false});
+    open("c1");
+    screen->speakMessage(*storedChat("c1")->messageList[0]);
+    advance(0.3);
+    ASSERT_TRUE(waitFor([&] { return screen->audioService.audioPlayer() != nullptr; }));
+    screen->headerView->toggleMute();
+    settle();
+    EXPECT_EQ(screen->audioService.audioPlayer(), nullptr);
+    EXPECT_TRUE(UserDefaultService::shared().voiceConfig().isMute);
 }

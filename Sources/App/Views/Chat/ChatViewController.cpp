@@ -107,6 +107,8 @@ void ChatViewController::setupViews() {
     table->registerCell<ChatAnimCell>();
     table->setDataSource(this);
     table->setContentInsets(20 * s, 15 * s);
+    // Dragging the list closes the keyboard.
+    connect(table, &ui::TableView::willBeginDragging, this, [this] { inputChatView->inputTextView->clearFocus(); });
 
     setupInputBar();
 
