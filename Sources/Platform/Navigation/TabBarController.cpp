@@ -43,11 +43,13 @@ void TabBarController::setSelectedIndex(int index) {
     ViewController* current = selectedViewController();
     if (!current) return;
     layoutSubviews();
-    if (isViewLoaded()) current->beginAppearance(false);
+    // A tab appears when it is chosen on a tab bar that is itself on screen; the first one
+    // appears with the tab bar.
+    if (onScreen) current->beginAppearance(false);
     current->show();
     bar->raise();
     if (previous) previous->hide();
-    if (isViewLoaded()) current->endAppearance(false);
+    if (onScreen) current->endAppearance(false);
 }
 
 void TabBarController::setTabBarHidden(bool hidden) {
@@ -57,6 +59,7 @@ void TabBarController::setTabBarHidden(bool hidden) {
 }
 
 void TabBarController::viewWillAppear(bool animated) {
+    onScreen = true;
     if (auto* current = selectedViewController()) current->beginAppearance(animated);
 }
 

@@ -35,6 +35,7 @@ private:
     QList<QPointer<ViewController>> tabs;
     int selected = 0;
     bool barHidden = false;
+    bool onScreen = false;  // between its own appearance and disappearance
 };
 
 }  // namespace nav

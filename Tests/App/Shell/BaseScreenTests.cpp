@@ -1,11 +1,14 @@
 #include "ShellFixture.h"
 
+#include "Ads/MobileAds.h"
 #include "Bases/BaseViewController.h"
+#include "Consent/ConsentInformation.h"
 #include "Services/UserDefaultService.h"
 #include "System/URLOpener.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/ViewHelpers.h"
 #include "Views/Tabbar/TabbarViewController.h"
+#include "VirtualTime.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -134,6 +137,25 @@ TEST_F(BaseScreen, SavingAPictureWritesItToPicturesAndToastsOnlyWhenThereIsOne) 
             if (label->text() == QStringLiteral("Your image has been saved to your photos.")) return true;
         return false;
     }, 2000));
+}
+
+TEST_F(BaseScreen, AnInterstitialIsAskedForHalfASecondAfterATabAppears) {
+    VirtualTime time;
+    MobileAds::shared().reset();
+    MobileAds::shared().setLoadDelay(1);
+    ConsentInformation::shared().reset();
+    ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
+    auto* tabbar = new TabbarViewController();
+    nav::setRootViewController(window, tabbar);  // the home tab appears
+    settle();
+    time.advance(0.49);
+    EXPECT_EQ(MobileAds::shared().loadRequests().size(), 0u);
+    time.advance(0.02);
+    EXPECT_EQ(MobileAds::shared().loadRequests().size(), 1u);
+    time.advance(1.5);
+    EXPECT_TRUE(logged("Interstitial result show ad: true"));
+    MobileAds::shared().reset();
+    ConsentInformation::shared().reset();
 }
 
 #include "BaseScreenTests.moc"

@@ -125,6 +125,7 @@ TEST_F(Popups, SeeDetailsExpandsOnlyOnItsOwnWordsAndOnlyWithAnError) {
     EXPECT_EQ(popup->errorDetailLabel->text(), QStringLiteral("Token expired for this device"));
     // The details open over 0.3 s.
     EXPECT_TRUE(waitUntil([&] { return popup->errorFrame->height() > 20; }, 2000));
+    screenshot(QStringLiteral("popup-error-details"));
 
     // OK closes it and forgets the error: the next show without a new failure has no details.
     tap(popup->okButton, popup->okButton->rect().center());
