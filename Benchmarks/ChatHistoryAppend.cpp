@@ -50,11 +50,6 @@ void alternate(Side& small, Side& large) {
     }
 }
 
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 struct StoreSide {
     QTemporaryDir dir;
     std::shared_ptr<ChatHistoryStore> store;
@@ -101,7 +96,7 @@ struct ManagerSide {
 };
 
 void report(const char* what, Side& small, Side& large) {
-    double s = median(small.times), l = median(large.times);
+    double s = benchsupport::median(small.times), l = benchsupport::median(large.times);
     std::printf("%-44s 1 chat %.1f us, 1000 x 50 %.1f us, ratio %.2f (target <= 2)\n", what, s, l, l / s);
 }
 

@@ -2,6 +2,7 @@
 
 // Shared helpers of the chat-history benchmarks: histories of a given size and medians.
 
+#include "BenchSupport.h"
 #include "Models/ChatListModel.h"
 
 #include <algorithm>
@@ -38,8 +39,7 @@ double medianMicros(int rounds, F&& once) {
         auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
-    return times[static_cast<std::size_t>(rounds / 2)];
+    return benchsupport::median(std::move(times));
 }
 
 }  // namespace chatbench

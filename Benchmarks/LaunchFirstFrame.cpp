@@ -1,6 +1,8 @@
 // From process start to the first painted frame: OXU's launch look against a minimal Qt Widgets
 // program that opens one window, each run as a fresh child process in the same run. The figure
 // is the ratio of the medians. Children run offscreen with a fresh OXU_HOME (a first launch).
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -69,11 +71,6 @@ double timeChild(const QString& program, const QStringList& arguments) {
     return -1;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void runChildBenchmark(benchmark::State& state, const QString& program, const QStringList& arguments) {
     if (!QFileInfo::exists(program)) {
         state.SkipWithError("build the oxu target first");
@@ -109,7 +106,7 @@ void printRatio() {
         if (a > 0) oxu.push_back(a);
         if (b > 0) minimal.push_back(b);
     }
-    const double a = median(oxu), b = median(minimal);
+    const double a = benchsupport::median(oxu), b = benchsupport::median(minimal);
     std::printf("LaunchFirstFrame: OXU launch look %.1f ms, minimal Qt window %.1f ms (medians of %zu/%zu), ratio %.2f\n",
                 a * 1000, b * 1000, oxu.size(), minimal.size(), b > 0 ? a / b : 0.0);
 }

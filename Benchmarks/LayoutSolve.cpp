@@ -1,6 +1,7 @@
 // A screen of 200 constraints: solved from scratch, and re-solved after one constant changes.
 // Both are measured through the widget layout (constraints, intrinsic sizes, setGeometry) and
 // through the bare solver. The re-solve must stay far below the solve from scratch.
+#include "BenchSupport.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Layout/Solver.h"
 
@@ -126,11 +127,4 @@ BENCHMARK(BM_SolverChangeOneConstant)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks<QApplication>(argc, argv, true); }

@@ -4,6 +4,7 @@
 #include "Speech/PocketsphinxRecognizer.h"
 
 #include "AudioFixtures.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 
@@ -69,14 +70,21 @@ void warmUp(PocketsphinxRecognizer& recognizer, const std::vector<std::int16_t>&
     waiter.waitForEnd();
 }
 
+// Whether the sentence and the recogniser are there (else the benchmark is skipped); warms the
+// recogniser up when they are.
+bool prepare(benchmark::State& state, PocketsphinxRecognizer& recognizer, const std::vector<std::int16_t>* speech) {
+    if (!speech || !recognizer.availability()) {
+        state.SkipWithError("espeak-ng, sox or the speech model is missing");
+        return false;
+    }
+    warmUp(recognizer, *speech);
+    return true;
+}
+
 void BM_DictateSentence(benchmark::State& state) {
     const auto* speech = speechSamples();
     PocketsphinxRecognizer recognizer;
-    if (!speech || !recognizer.availability()) {
-        state.SkipWithError("espeak-ng, sox or the speech model is missing");
-        return;
-    }
-    warmUp(recognizer, *speech);
+    if (!prepare(state, recognizer, speech)) return;
     const double audioSeconds = double(speech->size()) / 16000;
     double cpu = 0, finalDelay = 0;
     for (auto _ : state) {
@@ -114,11 +122,7 @@ void feedPaced(PocketsphinxRecognizer& recognizer, const std::vector<std::int16_
 void BM_FinalTextAfterSpeech(benchmark::State& state) {
     const auto* speech = speechSamples();
     PocketsphinxRecognizer recognizer;
-    if (!speech || !recognizer.availability()) {
-        state.SkipWithError("espeak-ng, sox or the speech model is missing");
-        return;
-    }
-    warmUp(recognizer, *speech);
+    if (!prepare(state, recognizer, speech)) return;
     double finalDelay = 0, pauseAfter = 0;
     for (auto _ : state) {
         Waiter waiter;
@@ -152,10 +156,4 @@ void BM_FinalTextAfterSpeech(benchmark::State& state) {
 BENCHMARK(BM_DictateSentence)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FinalTextAfterSpeech)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks<QCoreApplication>(argc, argv); }

@@ -1,6 +1,7 @@
 // The cost of laying out one scrolled frame of a table of self-sizing rows, at 100 and at
 // 10,000 rows. Row heights are cached once measured, so the long table should cost about the
 // same per frame as the short one; the ratio of the medians is reported as a counter.
+#include "BenchSupport.h"
 #include "Widgets/Label.h"
 #include "Widgets/TableView.h"
 
@@ -64,8 +65,7 @@ double medianFrame(Table& table, int frames) {
         table.view.setContentOffset(offset);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + frames / 2, times.end());
-    return times[frames / 2];
+    return benchsupport::median(std::move(times));
 }
 
 void BM_TableFrame(benchmark::State& state) {
@@ -96,11 +96,4 @@ BENCHMARK(BM_TableFrameRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks<QApplication>(argc, argv, true); }

@@ -16,3 +16,9 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     }
     return true;
 }
+
+// Runs the Qt event loop for a stretch of real time (animations and springs coming to rest).
+inline void processEventsFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -23,6 +24,16 @@ void sendJson(httplib::Response& res, int status, const Json& body) {
 }
 
 void detail(httplib::Response& res, int status, const std::string& text) { sendJson(res, status, Json{{"detail", text}}); }
+
+// The request's body as JSON; a body that is not JSON is answered with 422 here.
+std::optional<Json> jsonBody(const httplib::Request& req, httplib::Response& res) {
+    try {
+        return Json::parse(req.body);
+    } catch (const std::exception&) {
+        detail(res, 422, "The body is not JSON.");
+        return std::nullopt;
+    }
+}
 
 std::string randomToken() {
     static std::mt19937_64 rng(std::random_device{}());
@@ -339,13 +350,9 @@ void DevBackend::handleChat(const httplib::Request& req, httplib::Response& res)
         detail(res, 415, "Content-Type must be application/json");
         return;
     }
-    Json body;
-    try {
-        body = Json::parse(req.body);
-    } catch (const std::exception&) {
-        detail(res, 422, "The body is not JSON.");
-        return;
-    }
+    std::optional<Json> parsed = jsonBody(req, res);
+    if (!parsed) return;
+    Json& body = *parsed;
     if (auto problem = ChatResponder::validate(body)) {
         detail(res, 422, *problem);
         return;
@@ -358,13 +365,9 @@ void DevBackend::handleSpeech(const httplib::Request& req, httplib::Response& re
         detail(res, 401, "Missing bearer key");
         return;
     }
-    Json body;
-    try {
-        body = Json::parse(req.body);
-    } catch (const std::exception&) {
-        detail(res, 422, "The body is not JSON.");
-        return;
-    }
+    std::optional<Json> parsed = jsonBody(req, res);
+    if (!parsed) return;
+    Json& body = *parsed;
     for (const char* key : {"model", "input", "voice"}) {
         if (!body.is_object() || !body.contains(key) || !body[key].is_string()) {
             detail(res, 422, std::string("\"") + key + "\" must be a text.");
@@ -398,13 +401,9 @@ void DevBackend::handleFlux(const httplib::Request& req, httplib::Response& res)
         detail(res, 401, "Missing bearer token");
         return;
     }
-    Json body;
-    try {
-        body = Json::parse(req.body);
-    } catch (const std::exception&) {
-        detail(res, 422, "The body is not JSON.");
-        return;
-    }
+    std::optional<Json> parsed = jsonBody(req, res);
+    if (!parsed) return;
+    Json& body = *parsed;
     if (!body.is_object() || !body.contains("input") || !body["input"].is_object() || !body["input"].contains("prompt") ||
         !body["input"]["prompt"].is_string()) {
         detail(res, 422, "\"input.prompt\" must be a text.");

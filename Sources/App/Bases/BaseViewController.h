@@ -81,7 +81,7 @@ public:
     virtual void hideModelPopup();
     // The rename popup.
     void setupUpdateTitleChatPopup();
-    void showUpdateTitleChatPopup(const std::string& chatId, const QString& title);
+    void showUpdateTitleChatPopup(const std::string& chatId, const std::string& title);
     void hideUpdateTitleChatPopup();
 
 protected:

@@ -185,12 +185,12 @@ void BaseViewController::setupUpdateTitleChatPopup() {
     };
 }
 
-void BaseViewController::showUpdateTitleChatPopup(const std::string& chatId, const QString& title) {
+void BaseViewController::showUpdateTitleChatPopup(const std::string& chatId, const std::string& title) {
     if (ui::constraints(updateTitleChatPopup).empty()) addPopup(updateTitleChatPopup);
     updateTitleChatPopup->chatId = chatId;
     updateTitleChatPopup->show();
     updateTitleChatPopup->raise();
-    updateTitleChatPopup->titleChatTextView->setText(title);
+    updateTitleChatPopup->titleChatTextView->setText(QString::fromStdString(title));
     springIn(updateTitleChatPopup->frameView);
     viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }

@@ -61,6 +61,13 @@ HttpRequest backendPost(const std::string& url, std::string body) {
     return r;
 }
 
+// A JSON post to a third-party service that takes the key as a bearer token.
+HttpRequest keyedPost(const std::string& url, const std::string& key, std::string body) {
+    HttpRequest r = HttpRequest::post(url, {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + key}}, std::move(body));
+    r.timeoutSeconds = APIClient::requestTimeout;
+    return r;
+}
+
 void logToken() {
     const AuthenConfigModel auth = UserDefaultService::shared().authenConfig();
     oxulog::line("===> token ID ====: " + oxulog::redacted(auth.token));
@@ -162,6 +169,22 @@ std::optional<RequestChatConfigModel> APIClient::imagePromptRequest(const std::s
     return request;
 }
 
+void APIClient::failLater(const JsonCompletion& completion, const Error& error) {
+    deliverOnMain([completion, error] { completion(JsonResponse{std::nullopt, error}); });
+}
+
+void APIClient::postBackendJson(const std::string& address, const Json& payload, JsonCompletion completion,
+                                bool logEncodingError) {
+    auto body = encode(payload);
+    if (!body) {
+        if (logEncodingError) oxulog::line("Error encoding request model: " + encodingError().message);
+        failLater(completion, encodingError());
+        return;
+    }
+    oxulog::line("DATA REQUEST ===>: " + std::to_string(body->size()) + " bytes");
+    sendJson(backendPost(address, std::move(*body)), std::move(completion));
+}
+
 void APIClient::sendJson(HttpRequest request, JsonCompletion completion) {
     HttpClient::shared().send(std::move(request), [completion = std::move(completion)](Result<HttpResponse> r) {
         completion(JsonResponse::from(r));
@@ -198,79 +221,42 @@ void APIClient::generateTutor(const std::string& idea, JsonCompletion completion
     const CreateTutorPromptModel prompt = config().createTutorPrompt();
     RequestModel request{chat("").modelId, FormatType{"json_object"},
                          {{"developer", prompt.system}, {"user", replaceAll(prompt.user, "replace_tutor_idea", idea)}}};
-    if (!validURL(address)) {
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, invalidURLError()}); });
-        return;
-    }
+    if (!validURL(address)) return failLater(completion, invalidURLError());
     oxulog::line("===> LOG API: Request model ===> " + request.debugDescription());
     logToken();
-    auto body = encode(request.toJson());
-    if (!body) {
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, encodingError()}); });
-        return;
-    }
-    oxulog::line("DATA REQUEST ===>: " + std::to_string(body->size()) + " bytes");
-    sendJson(backendPost(address, std::move(*body)), std::move(completion));
+    postBackendJson(address, request.toJson(), std::move(completion));
 }
 
 void APIClient::sendGreeting(const std::string& greeting, const std::string& chatId, JsonCompletion completion) {
     const std::string address = config().apiEndpoint().chat;
     const APIChatContext context = chat(chatId);
     RequestModel request{context.modelId, std::nullopt, {{"developer", context.systemPrompt}, {"assistant", greeting}}};
-    if (!validURL(address)) {
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, invalidURLError()}); });
-        return;
-    }
+    if (!validURL(address)) return failLater(completion, invalidURLError());
     oxulog::line("===> LOG API: Request model ===> " + request.debugDescription());
     logToken();
-    auto body = encode(request.toJson());
-    if (!body) {
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, encodingError()}); });
-        return;
-    }
-    oxulog::line("DATA REQUEST ===>: " + std::to_string(body->size()) + " bytes");
-    sendJson(backendPost(address, std::move(*body)), std::move(completion));
+    postBackendJson(address, request.toJson(), std::move(completion));
 }
 
 void APIClient::sendChat(const std::string& chatId, JsonCompletion completion) {
     const std::string address = config().apiEndpoint().chat;
-    if (!validURL(address)) {
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, invalidURLError()}); });
-        return;
-    }
+    if (!validURL(address)) return failLater(completion, invalidURLError());
     const RequestChatConfigModel request = chatRequest(chatId);
     logToken();
     oxulog::line("===> LOG API: Request model ===> " + request.debugDescription());
-    auto body = encode(request.toJson());
-    if (!body) {
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, encodingError()}); });
-        return;
-    }
-    oxulog::line("DATA REQUEST ===>: " + std::to_string(body->size()) + " bytes");
-    sendJson(backendPost(address, std::move(*body)), std::move(completion));
+    postBackendJson(address, request.toJson(), std::move(completion));
 }
 
 void APIClient::generateImagePrompt(const std::string& chatId, JsonCompletion completion) {
     oxulog::line("===> chat id: " + chatId);
     const std::string address = config().apiEndpoint().chat;
-    if (!validURL(address)) {
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, invalidURLError()}); });
-        return;
-    }
+    if (!validURL(address)) return failLater(completion, invalidURLError());
     const auto request = imagePromptRequest(chatId);
     if (!request) {
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, Error{"", -1, "The conversation was not found."}}); });
+        failLater(completion, Error{"", -1, "The conversation was not found."});
         return;
     }
     oxulog::line("===> LOG API: Request model ===> " + request->debugDescription());
-    auto body = encode(request->toJson());
-    if (!body) {
-        oxulog::line("Error encoding request model: " + encodingError().message);
-        deliverOnMain([completion] { completion(JsonResponse{std::nullopt, encodingError()}); });
-        return;
-    }
-    oxulog::line("DATA REQUEST ===>: " + std::to_string(body->size()) + " bytes");
-    sendJson(backendPost(address, std::move(*body)), std::move(completion));
+    postBackendJson(address, request->toJson(), std::move(completion), true);
 }
 
 void APIClient::textToSpeech(const std::string& text, DataCompletion completion) {
@@ -286,10 +272,7 @@ void APIClient::textToSpeech(const std::string& text, DataCompletion completion)
         return;
     }
     oxulog::line("DATA REQUEST ===>: " + std::to_string(body->size()) + " bytes");
-    HttpRequest request = HttpRequest::post(address, {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + chatServiceKey()}},
-                                            std::move(*body));
-    request.timeoutSeconds = requestTimeout;
-    HttpClient::shared().send(std::move(request), [completion](Result<HttpResponse> r) {
+    HttpClient::shared().send(keyedPost(address, chatServiceKey(), std::move(*body)), [completion](Result<HttpResponse> r) {
         logTextToSpeechResponse(DataResponse::from(r), completion);
     });
 }
@@ -319,10 +302,7 @@ void APIClient::generateImage(const std::string& prompt, ImageJobCompletion comp
 }
 
 void APIClient::postImageGeneration(const std::string& url, std::string body, ImageJobCompletion completion) {
-    HttpRequest request = HttpRequest::post(url, {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + imageServiceToken()}},
-                                            std::move(body));
-    request.timeoutSeconds = requestTimeout;
-    sendJson(std::move(request), [completion](const JsonResponse& r) { handleImageGenerationResponse(r, completion); });
+    sendJson(keyedPost(url, imageServiceToken(), std::move(body)), [completion](const JsonResponse& r) { handleImageGenerationResponse(r, completion); });
 }
 
 void APIClient::handleImageGenerationResponse(const JsonResponse& response, const ImageJobCompletion& completion) {

@@ -77,4 +77,10 @@ private:
                                           const ImageResultCompletion& completion);
     static void logTextToSpeechResponse(const DataResponse& response, const DataCompletion& completion);
     static void sendJson(HttpRequest request, JsonCompletion completion);
+    // Encodes the body and posts it to the service with the device's credentials; a body that
+    // cannot be encoded completes with encodingError() instead.
+    static void postBackendJson(const std::string& address, const Json& payload, JsonCompletion completion,
+                                bool logEncodingError = false);
+    // Completes with the error on the main thread, after the caller's own code.
+    static void failLater(const JsonCompletion& completion, const Error& error);
 };

@@ -1,10 +1,8 @@
 #include "CollectionView.h"
 
-#include "IconRegistry.h"
-#include "View.h"
+#include "CellListSupport.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -15,18 +13,12 @@
 
 namespace ui {
 
-namespace {
-constexpr int dragThreshold = 8;
-}
-
 CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundColor(Qt::transparent);
-    longPressTimer = new QTimer(this);
-    longPressTimer->setSingleShot(true);
-    longPressTimer->setInterval(500);
+    longPressTimer = CellListSupport::makeLongPressTimer(this);
     connect(longPressTimer, &QTimer::timeout, this, &CollectionView::longPressed);
     settleTimer = new QTimer(this);
     settleTimer->setSingleShot(true);
@@ -47,11 +39,7 @@ void CollectionView::setFlowLayout(const FlowLayout& layout) {
 }
 
 void CollectionView::setBackgroundColor(const QColor& color) {
-    QPalette pal = viewport()->palette();
-    pal.setColor(QPalette::Window, color);
-    pal.setColor(QPalette::Base, color);
-    viewport()->setPalette(pal);
-    viewport()->setAutoFillBackground(color.alpha() > 0);
+    CellListSupport::setViewportBackground(this, color);
 }
 
 void CollectionView::registerCell(const QString& identifier, ReusePool::Factory factory) {
@@ -59,12 +47,7 @@ void CollectionView::registerCell(const QString& identifier, ReusePool::Factory 
 }
 
 CollectionViewCell* CollectionView::dequeueReusableCell(const QString& identifier) {
-    auto* cell = qobject_cast<CollectionViewCell*>(pool.dequeue(identifier, viewport()));
-    if (cell) {
-        cell->prepareForReuse();
-        cell->setSelected(false);
-    }
-    return cell;
+    return CellListSupport::dequeueCell(pool, identifier, viewport());
 }
 
 int CollectionView::numberOfItems(int section) const {
@@ -151,9 +134,7 @@ void CollectionView::setContentOffset(QPointF offset, bool animated) {
         return;
     }
     if (!scrollAnimation) {
-        scrollAnimation = new QVariantAnimation(this);
-        scrollAnimation->setDuration(300);
-        scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        scrollAnimation = CellListSupport::makeScrollAnimation(this);
         connect(scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             const QPointF p = v.toPointF();
             horizontalScrollBar()->setValue(int(std::round(p.x())));
@@ -242,9 +223,7 @@ CollectionViewCell* CollectionView::cellForItem(const IndexPath& path) const {
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
     std::vector<IndexPath> out;
     for (auto& [index, widget] : visible) out.push_back(items[index].path);
-    std::sort(out.begin(), out.end(), [](const IndexPath& a, const IndexPath& b) {
-        return a.section != b.section ? a.section < b.section : a.row < b.row;
-    });
+    CellListSupport::sortIndexPaths(out);
     return out;
 }
 
@@ -262,21 +241,7 @@ IndexPath CollectionView::indexPathAt(QPoint point) const {
 
 QMenu* CollectionView::showContextMenu(const IndexPath& path, QPoint globalPosition) {
     if (!dataSource || itemIndex(path) < 0) return nullptr;
-    const auto actions = dataSource->contextMenuActions(*this, path);
-    if (actions.empty()) return nullptr;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const ContextMenuAction& action : actions) {
-        QAction* item = menu->addAction(action.title);
-        const QColor tint = action.destructive ? QColor(220, 53, 69) : QColor(Qt::black);
-        if (!action.symbol.isEmpty()) item->setIcon(QIcon(IconRegistry::shared().symbol(action.symbol, 18, tint)));
-        auto handler = action.handler;
-        connect(item, &QAction::triggered, this, [handler] {
-            if (handler) handler();
-        });
-    }
-    menu->popup(globalPosition);
-    return menu;
+    return CellListSupport::popUpContextMenu(this, dataSource->contextMenuActions(*this, path), globalPosition);
 }
 
 void CollectionView::resizeEvent(QResizeEvent* event) {
@@ -332,7 +297,7 @@ void CollectionView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPoint moved = point - pressPoint;
-    if (!dragScrolling && (horizontal() ? std::abs(moved.x()) : std::abs(moved.y())) > dragThreshold) {
+    if (!dragScrolling && (horizontal() ? std::abs(moved.x()) : std::abs(moved.y())) > CellListSupport::dragThreshold) {
         dragScrolling = true;
         longPressTimer->stop();
         Q_EMIT willBeginDragging();
@@ -352,7 +317,7 @@ void CollectionView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (reordering) {
         reordering = false;
-        if (auto* view = qobject_cast<View*>(floatingCell.data())) view->setShadow(QColor(), 0, {});
+        CellListSupport::dropCell(floatingCell);
         floatingCell = nullptr;
         IndexPath to = indexPathAt(point);
         if (to.section != reorderFrom.section) to = {-1, -1};
@@ -381,7 +346,7 @@ void CollectionView::longPressed() {
         if (floatingCell) {
             grabOffset = pressPoint - floatingCell->pos();
             floatingCell->raise();
-            if (auto* view = qobject_cast<View*>(floatingCell.data())) view->setShadow(QColor(0, 0, 0, 90), 8, QPointF(0, 3));
+            CellListSupport::liftCell(floatingCell);
         }
         return;
     }

@@ -1,10 +1,9 @@
 #include "TableView.h"
 
-#include "IconRegistry.h"
+#include "CellListSupport.h"
 #include "View.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -15,9 +14,6 @@
 namespace ui {
 
 namespace {
-constexpr int dragThreshold = 8;
-constexpr int longPressMs = 500;
-
 QString thinScrollBarStyle() {
     return QStringLiteral(
         "QScrollBar:vertical{background:transparent;width:6px;margin:2px 1px 2px 0;}"
@@ -34,9 +30,7 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setStyleSheet(thinScrollBarStyle());
     verticalScrollBar()->setSingleStep(24);
     setBackgroundColor(Qt::transparent);
-    longPressTimer = new QTimer(this);
-    longPressTimer->setSingleShot(true);
-    longPressTimer->setInterval(longPressMs);
+    longPressTimer = CellListSupport::makeLongPressTimer(this);
     connect(longPressTimer, &QTimer::timeout, this, &TableView::longPressed);
 }
 
@@ -52,22 +46,12 @@ void TableView::registerCell(const QString& identifier, ReusePool::Factory facto
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier) {
-    QWidget* widget = pool.dequeue(identifier, viewport());
-    auto* cell = qobject_cast<TableViewCell*>(widget);
-    if (cell) {
-        cell->prepareForReuse();
-        cell->setSelected(false);
-    }
-    return cell;
+    return CellListSupport::dequeueCell(pool, identifier, viewport());
 }
 
 void TableView::setBackgroundColor(const QColor& color) {
-    QPalette pal = viewport()->palette();
-    pal.setColor(QPalette::Window, color);
-    pal.setColor(QPalette::Base, color);
-    viewport()->setPalette(pal);
-    viewport()->setAutoFillBackground(color.alpha() > 0);
-    setPalette(pal);
+    CellListSupport::setViewportBackground(this, color);
+    setPalette(viewport()->palette());
 }
 
 void TableView::setShowsVerticalScrollIndicator(bool shows) {
@@ -253,9 +237,7 @@ void TableView::setContentOffset(double offset, bool animated) {
         return;
     }
     if (!scrollAnimation) {
-        scrollAnimation = new QVariantAnimation(this);
-        scrollAnimation->setDuration(300);
-        scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        scrollAnimation = CellListSupport::makeScrollAnimation(this);
         connect(scrollAnimation, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
     }
@@ -307,9 +289,7 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
     std::vector<IndexPath> out;
     for (auto& [item, widget] : visible)
         if (items[item].row >= 0) out.push_back({items[item].section, items[item].row});
-    std::sort(out.begin(), out.end(), [](const IndexPath& a, const IndexPath& b) {
-        return a.section != b.section ? a.section < b.section : a.row < b.row;
-    });
+    CellListSupport::sortIndexPaths(out);
     return out;
 }
 
@@ -332,21 +312,7 @@ QRect TableView::rectForRow(const IndexPath& path) const {
 
 QMenu* TableView::showContextMenu(const IndexPath& path, QPoint globalPosition) {
     if (!dataSource || itemIndex(path) < 0) return nullptr;
-    const auto actions = dataSource->contextMenuActions(*this, path);
-    if (actions.empty()) return nullptr;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const ContextMenuAction& action : actions) {
-        const QColor tint = action.destructive ? QColor(220, 53, 69) : QColor(Qt::black);
-        QAction* item = menu->addAction(action.title);
-        if (!action.symbol.isEmpty()) item->setIcon(QIcon(IconRegistry::shared().symbol(action.symbol, 18, tint)));
-        auto handler = action.handler;
-        connect(item, &QAction::triggered, this, [handler] {
-            if (handler) handler();
-        });
-    }
-    menu->popup(globalPosition);
-    return menu;
+    return CellListSupport::popUpContextMenu(this, dataSource->contextMenuActions(*this, path), globalPosition);
 }
 
 void TableView::resizeEvent(QResizeEvent* event) {
@@ -385,7 +351,7 @@ void TableView::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed) return;
     const QPoint point = event->position().toPoint();
     if (reordering) return updateReorder(point);
-    if (!dragScrolling && std::abs(point.y() - pressPoint.y()) > dragThreshold) {
+    if (!dragScrolling && std::abs(point.y() - pressPoint.y()) > CellListSupport::dragThreshold) {
         dragScrolling = true;
         longPressTimer->stop();
         Q_EMIT willBeginDragging();
@@ -431,7 +397,7 @@ void TableView::beginReorder(const IndexPath& path, QPoint point) {
     if (floatingCell) {
         grabOffset = point.y() - floatingCell->y();
         floatingCell->raise();
-        if (auto* view = qobject_cast<View*>(floatingCell.data())) view->setShadow(QColor(0, 0, 0, 90), 8, QPointF(0, 3));
+        CellListSupport::liftCell(floatingCell);
     }
     if (!dropIndicator) {
         dropIndicator = new View(viewport());
@@ -465,7 +431,7 @@ void TableView::updateReorder(QPoint point) {
 void TableView::endReorder() {
     reordering = false;
     if (dropIndicator) dropIndicator->hide();
-    if (auto* view = qobject_cast<View*>(floatingCell.data())) view->setShadow(QColor(), 0, {});
+    CellListSupport::dropCell(floatingCell);
     floatingCell = nullptr;
     const IndexPath from = reorderFrom;
     const IndexPath to = reorderTo;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screenshots.h"
 #include "Widgets/ImageView.h"
 
 #include <QBuffer>
@@ -66,10 +67,6 @@ inline QImage shoot(QWidget* widget, const QString& name) {
     QCoreApplication::sendPostedEvents();
     QTest::qWait(350);  // let layout passes and state animations settle
     const QImage image = widget->grab().toImage();
-    const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    }
+    saveScreenshot(image, name);
     return image;
 }

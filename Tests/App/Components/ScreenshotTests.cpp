@@ -1,3 +1,4 @@
+#include "Screenshots.h"
 #include "Views/Components/AnimButton.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
@@ -35,11 +36,7 @@ QImage shoot(QWidget* widget, const QString& name) {
     QTest::qWait(350);  // let state animations settle
     ui::layoutIfNeeded(widget);
     const QImage image = widget->grab().toImage();
-    const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    }
+    saveScreenshot(image, name);
     return image;
 }
 

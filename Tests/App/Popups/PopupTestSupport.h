@@ -7,6 +7,7 @@
 #include "Widgets/Screen.h"
 #include "Widgets/View.h"
 
+#include "Screenshots.h"
 #include "VirtualTime.h"
 
 #include <QDir>
@@ -64,11 +65,7 @@ inline QImage shoot(QWidget* window, const QString& name, int settleMs = 700) {
     QTest::qWait(settleMs);
     QCoreApplication::sendPostedEvents();
     const QImage image = window->grab().toImage();
-    const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    }
+    saveScreenshot(image, name);
     return image;
 }
 

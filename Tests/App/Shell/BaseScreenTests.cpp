@@ -27,11 +27,6 @@ protected:
     void localize() override { ++localizations; }
 };
 
-void flushFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 ui::NavigationController* stackOf(QWidget* window, int screens) {
     auto* navigation = new ui::NavigationController(new PlainScreen());
     ui::setRootViewController(window, navigation);
@@ -122,7 +117,7 @@ TEST_F(BaseScreen, SavingAPictureWritesItToPicturesAndToastsOnlyWhenThereIsOne) 
     auto* screen = qobject_cast<BaseViewController*>(stackOf(window, 1)->topViewController());
     auto* empty = new ui::ImageView(screen);
     screen->saveImageToPhotos(std::nullopt, empty);
-    flushFor(300);
+    processEventsFor(300);
     EXPECT_EQ(screen->findChildren<ui::Label*>().size(), 0);
     EXPECT_TRUE(QDir(picturesFolder()).entryList(QDir::Files).isEmpty());
 

@@ -111,7 +111,7 @@ TEST_F(PopupHosting, TheRenamePopupShowsTheTitleAndEmptiesItWhenClosed) {
     BaseViewController* screen = h.screen();
     screen->setupUpdateTitleChatPopup();
     EXPECT_TRUE(screen->updateTitleChatPopup->isHidden());
-    screen->showUpdateTitleChatPopup("chat-7", QStringLiteral("Trip plans"));
+    screen->showUpdateTitleChatPopup("chat-7", "Trip plans");
     flush();
     EXPECT_FALSE(screen->updateTitleChatPopup->isHidden());
     EXPECT_EQ(screen->updateTitleChatPopup->chatId, "chat-7");

@@ -3,6 +3,7 @@
 #include "Models/ErrorModel.h"
 #include "Bases/TabbarViewModel.h"
 #include "EventLoop.h"
+#include "Screenshots.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Foundation/Log.h"
@@ -57,15 +58,11 @@ protected:
 
     // Writes a picture of the window to $OXU_SCREENSHOTS/<name>.png when that is set.
     void screenshot(const QString& name) {
-        const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS");
-        if (dir.isEmpty()) return;
+        if (!screenshotsWanted()) return;
         settle();
-        // Let springs and fades come to rest.
-        QDeadlineTimer rest(800);
-        while (!rest.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsFor(800);  // let springs and fades come to rest
         settle();
-        QDir().mkpath(dir);
-        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        saveScreenshot(window->grab().toImage(), name);
     }
 
     QPointer<ui::Window> window;

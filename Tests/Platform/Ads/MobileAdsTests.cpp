@@ -1,6 +1,7 @@
 #include "Ads/AdOverlayView.h"
 #include "Ads/MobileAds.h"
 #include "RecordingAdDelegate.h"
+#include "Screenshots.h"
 #include "VirtualTime.h"
 
 #include <QDir>
@@ -16,6 +17,20 @@ class MobileAdsTest : public ::testing::Test {
 protected:
     void SetUp() override { MobileAds::shared().reset(); }
     void TearDown() override { MobileAds::shared().reset(); }
+
+    // The ad one load of the unit gives, once virtual time has run the load.
+    std::shared_ptr<AppOpenAd> loadedAppOpenAd(const std::string& unit) {
+        std::shared_ptr<AppOpenAd> ad;
+        ads.loadAppOpenAd(unit, AdRequest{}, [&](std::shared_ptr<AppOpenAd> loaded, std::optional<Error>) { ad = loaded; });
+        time.runUntilIdle();
+        return ad;
+    }
+    std::shared_ptr<InterstitialAd> loadedInterstitialAd(const std::string& unit) {
+        std::shared_ptr<InterstitialAd> ad;
+        ads.loadInterstitialAd(unit, AdRequest{}, [&](std::shared_ptr<InterstitialAd> loaded, std::optional<Error>) { ad = loaded; });
+        time.runUntilIdle();
+        return ad;
+    }
 
     VirtualTime time;
     MobileAds& ads = MobileAds::shared();
@@ -115,9 +130,7 @@ TEST_F(MobileAdsTest, EveryPresentationEndsInExactlyOneOfDismissedOrFailed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ads.setOutcome(c.name, c.outcome);
-        std::shared_ptr<InterstitialAd> ad;
-        ads.loadInterstitialAd(c.name, AdRequest{}, [&](std::shared_ptr<InterstitialAd> loaded, std::optional<Error>) { ad = loaded; });
-        time.runUntilIdle();
+        std::shared_ptr<InterstitialAd> ad = loadedInterstitialAd(c.name);
         ASSERT_TRUE(ad);
         auto delegate = std::make_shared<RecordingAdDelegate>();
         ad->setFullScreenContentDelegate(delegate);
@@ -133,9 +146,7 @@ TEST_F(MobileAdsTest, EveryPresentationEndsInExactlyOneOfDismissedOrFailed) {
 
 TEST_F(MobileAdsTest, PresentingWithNoWindowFails) {
     ads.setLoadDelay(0);
-    std::shared_ptr<AppOpenAd> ad;
-    ads.loadAppOpenAd("u", AdRequest{}, [&](std::shared_ptr<AppOpenAd> loaded, std::optional<Error>) { ad = loaded; });
-    time.runUntilIdle();
+    std::shared_ptr<AppOpenAd> ad = loadedAppOpenAd("u");
     ASSERT_TRUE(ad);
     auto delegate = std::make_shared<RecordingAdDelegate>();
     ad->setFullScreenContentDelegate(delegate);
@@ -151,9 +162,7 @@ TEST_F(MobileAdsTest, OverlayCoversTheWindowFollowsItsSizeAndClosesWithItsButton
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ads.setLoadDelay(0);
-    std::shared_ptr<AppOpenAd> ad;
-    ads.loadAppOpenAd("u", AdRequest{}, [&](std::shared_ptr<AppOpenAd> loaded, std::optional<Error>) { ad = loaded; });
-    time.runUntilIdle();
+    std::shared_ptr<AppOpenAd> ad = loadedAppOpenAd("u");
     ASSERT_TRUE(ad);
     auto delegate = std::make_shared<RecordingAdDelegate>();
     ad->setFullScreenContentDelegate(delegate);
@@ -169,20 +178,14 @@ TEST_F(MobileAdsTest, OverlayCoversTheWindowFollowsItsSizeAndClosesWithItsButton
     QCoreApplication::processEvents();
     EXPECT_EQ(overlay->geometry(), window.rect());
 
-    if (const QByteArray dir = qgetenv("OXU_SCREENSHOTS"); !dir.isEmpty()) {
+    if (screenshotsWanted()) {
         // Every house creative, one after the other, over a phone-sized window.
         window.resize(393, 760);
-        const QDir folder(QString::fromLocal8Bit(dir));
-        QDir().mkpath(folder.path());
         for (std::size_t i = 0; i < AdCreative::all().size(); ++i) {
-            std::shared_ptr<AppOpenAd> shot = i == 0 ? ad : nullptr;
-            if (!shot) {
-                ads.loadAppOpenAd("u", AdRequest{}, [&](std::shared_ptr<AppOpenAd> loaded, std::optional<Error>) { shot = loaded; });
-                time.runUntilIdle();
-                shot->present(&window);
-            }
+            std::shared_ptr<AppOpenAd> shot = i == 0 ? ad : loadedAppOpenAd("u");
+            if (shot != ad) shot->present(&window);
             QCoreApplication::processEvents();
-            window.grab().save(folder.filePath(QStringLiteral("ad-overlay-%1.png").arg(i + 1)));
+            saveScreenshot(window.grab().toImage(), QStringLiteral("ad-overlay-%1").arg(i + 1));
             if (shot != ad) shot->close();
             time.runUntilIdle();
         }
@@ -201,9 +204,7 @@ TEST_F(MobileAdsTest, ClosingTheWindowUnderAnAdEndsThePresentationAsDismissed) {
     auto window = std::make_unique<QWidget>();
     window->show();
     ads.setLoadDelay(0);
-    std::shared_ptr<InterstitialAd> ad;
-    ads.loadInterstitialAd("u", AdRequest{}, [&](std::shared_ptr<InterstitialAd> loaded, std::optional<Error>) { ad = loaded; });
-    time.runUntilIdle();
+    std::shared_ptr<InterstitialAd> ad = loadedInterstitialAd("u");
     auto delegate = std::make_shared<RecordingAdDelegate>();
     ad->setFullScreenContentDelegate(delegate);
     ad->present(window.get());

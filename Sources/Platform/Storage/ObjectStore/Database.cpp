@@ -126,7 +126,9 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
     sqlite3_busy_timeout(database->db, 5000);
     // WAL lets readers go on while a write commits; NORMAL sync is durable across app crashes
     // in that mode and keeps a commit off fsync.
-    if (auto r = database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"); !r) return r.error();
+    // Memory-mapped reads keep a full history load linear once it outgrows the page cache.
+    if (auto r = database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=268435456;"); !r)
+        return r.error();
     if (auto r = database->applySchema(schema, failure); !r) return r.error();
     return database;
 }

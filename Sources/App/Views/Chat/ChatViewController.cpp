@@ -1,0 +1,448 @@
+// ChatViewController: set-up, first load, keyboard, input bar and dictation. Sending and the
+// replies are in ChatViewControllerSending.cpp, the message list and its actions in
+// ChatViewControllerMessages.cpp.
+
+#include "ChatViewController.h"
+
+#include "ChatViewModel.h"
+#include "SpeechToTextService.h"
+
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Views/Cell/Chat/ChatAnimCell.h"
+#include "Views/Cell/Chat/ChatCell.h"
+#include "Views/Cell/Chat/ChatScreenState.h"
+#include "Views/Components/AppColor.h"
+#include "Views/Components/ChatHeader.h"
+#include "Views/Components/DesignScale.h"
+#include "Views/Components/InputChatView.h"
+#include "Views/Components/SendInputButton.h"
+#include "Views/Components/ViewHelpers.h"
+#include "Views/Popup/InputImagePopup.h"
+#include "Views/Popup/RatingPopup.h"
+#include "Views/Popup/RatingPrompt.h"
+#include "Views/Popup/UpdateTitleChatPopup.h"
+#include "Views/TabHome/TabHomeViewModel.h"
+#include "Views/Chat/ChatSpeechState.h"
+
+#include "Dispatch/Schedulers.h"
+#include "Foundation/Log.h"
+#include "Widgets/NavigationController.h"
+#include "Network/ImageCache.h"
+#include "Widgets/ActivityIndicator.h"
+#include "Widgets/ImageView.h"
+#include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/ViewController.h"
+
+#include <QEvent>
+#include <QHideEvent>
+
+namespace {
+
+// Pictures of replies and jobs are fetched through the image cache only: http and https, a size
+// limit, and bytes decoded as an image and nothing else. Installed once, unless the app (or a
+// test) already installed a loader of its own.
+void ensureImageLoader() {
+    if (ui::ImageView::hasImageLoader()) return;
+    ui::ImageView::setImageLoader([](const QUrl& url, ui::ImageLoadCompletion completion) {
+        return ImageCache::shared().load(url.toString(QUrl::FullyEncoded).toStdString(),
+                                         [completion](Result<QImage> result) {
+                                             if (completion) completion(result);
+                                         });
+    });
+}
+
+}  // namespace
+
+ChatViewController::ChatViewController(QWidget* parent) : ChatViewController(Dependencies{}, parent) {}
+
+ChatViewController::ChatViewController(Dependencies dependencies, QWidget* parent)
+    : BaseViewController(parent),
+      viewModel(dependencies.viewModel ? std::move(dependencies.viewModel) : ChatViewModel::make()),
+      tabbarViewModel(BaseViewController::viewModel),
+      homeViewModel(dependencies.homeViewModel ? std::move(dependencies.homeViewModel) : TabHomeViewModel::shared()),
+      speechToTextService(dependencies.speechToTextService ? std::move(dependencies.speechToTextService)
+                                                           : std::make_unique<SpeechToTextService>()) {
+    ensureImageLoader();
+    // The service client reads the conversation through the shared chat view model.
+    ChatViewModel::shared();
+}
+
+ChatViewController::~ChatViewController() {
+    // The bar's text view outlives nothing of ours, but its veto calls back into this screen.
+    if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
+    oxulog::line("========= Deinit");
+}
+
+std::string& ChatViewController::speakingMessageId() { return ChatScreenState::speakingMessageId; }
+
+std::optional<std::string>& ChatViewController::lastSpeechAudio() { return ChatSpeechState::lastSpeechAudio; }
+
+void ChatViewController::runAfterDelay(double seconds, std::function<void()> work) {
+    QPointer<ChatViewController> self(this);
+    dispatchMainAfter(seconds, [self, work = std::move(work)] {
+        if (self && work) work();
+    });
+}
+
+QString ChatViewController::inputText() const { return inputChatView->inputTextView->text(); }
+
+void ChatViewController::setInputText(const std::string& text) {
+    inputChatView->inputTextView->setText(QString::fromStdString(text));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void ChatViewController::setupViews() {
+    BaseViewController::setupViews();
+    const double s = designScale();
+
+    auto* table = chatTableView.get();
+    table->setBackgroundColor(Qt::transparent);
+    table->setShowsVerticalScrollIndicator(false);
+    table->setEstimatedRowHeight(50);
+    table->registerCell<ChatCell>();
+    table->registerCell<ChatAnimCell>();
+    table->setDataSource(this);
+    table->setContentInsets(20 * s, 15 * s);
+    // Dragging the list closes the keyboard.
+    connect(table, &ui::TableView::willBeginDragging, this, [this] { inputChatView->inputTextView->clearFocus(); });
+
+    setupInputBar();
+
+    imagePicker = std::make_unique<ImagePicker>(this, this);
+
+    loadingView = new ui::ActivityIndicator(33, this);
+    loadingView->setColor(AppColor::primaryText);
+
+    // Popovers are screens of the UI kit: a zero-sized child presents them over this window.
+    popoverHost = new ui::ViewController(this);
+    popoverHost->setGeometry(0, 0, 0, 0);
+    popoverHost->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    ratingPopup->setHidden(true);
+    rating = new RatingPrompt(ratingPopup);
+
+    setupLayout();
+
+    runAfterDelay(0.1, [this] { handleFirstOpen(); });
+}
+
+void ChatViewController::setupInputBar() {
+    auto* bar = inputChatView.get();
+    QPointer<ChatViewController> self(this);
+    bar->inputTextView->setShouldChange([self](const QString&, ui::TextRange, const QString& replacement) {
+        return self ? self->shouldChangeInputText(replacement) : true;
+    });
+    connect(bar->inputTextView.get(), &QPlainTextEdit::textChanged, this, [this] { inputTextDidChange(); });
+    connect(bar->inputTextView.get(), &ui::TextView::editingEnded, this, [this] { inputTextDidChange(); });
+    bar->inputTextView->installEventFilter(this);
+
+    sendButtonState = 1;
+    bar->sendButton->setState(sendButtonState);
+    bar->textButton->setSelectedState(isTextMode);
+    bar->imageButton->setSelectedState(!isTextMode);
+    bar->textButtonToggleConstraints(isTextMode);
+    bar->imageButtonToggleConstraints(isTextMode);
+    bar->update(1, std::nullopt);
+}
+
+void ChatViewController::setupLayout() {
+    const double s = designScale();
+    ui::addSubview(this, headerView);
+    ui::addSubview(this, chatTableView);
+    ui::addSubview(this, inputChatView);
+    ui::addSubview(this, loadingView);
+    ui::addSubview(this, ratingPopup);
+    addErrorPopup();
+
+    // header: full width, on the top margin, 50 high
+    pinTopToTopMargin(headerView);
+    ui::layout(headerView).height().equalTo(50 * s);
+    // table: full width, from the header's bottom to the bar's top
+    ui::layout(chatTableView).horizontalEdges().equalTo(this);
+    ui::layout(chatTableView).top().equalTo(headerView).bottom();
+    ui::layout(chatTableView).bottom().equalTo(inputChatView).top();
+    // input bar: full width, at the bottom (a desktop keyboard covers nothing)
+    ui::layout(inputChatView).horizontalEdges().equalTo(this);
+    ui::layout(inputChatView).bottom().equalTo(this);
+    // spinner: centred, 50 × 50
+    ui::layout(loadingView).center().equalTo(this);
+    ui::layout(loadingView).size().equalTo(QSizeF(50 * s, 50 * s));
+    // rating and rename popups: over everything
+    ui::layout(ratingPopup).edges().equalTo(this);
+    setupUpdateTitleChatPopup();
+    popoverHost->raise();
+}
+
+void ChatViewController::setupRx() {
+    BaseViewController::setupRx();
+    QPointer<ChatViewController> self(this);
+    auto weakly = [self](void (ChatViewController::*step)()) {
+        return [self, step] {
+            if (self) (self.data()->*step)();
+        };
+    };
+
+    setupErrorPopup();
+    setupNotificationPopup({}, weakly(&ChatViewController::handlePopupAccept));
+
+    headerView->backAction = [self] {
+        if (self && self->navigationController()) self->navigationController()->popViewController(true);
+    };
+    headerView->actionAction = [self] {
+        if (!self) return;
+        self->inputChatView->inputTextView->clearFocus();
+        self->presentActionPopup();
+    };
+
+    auto* bar = inputChatView.get();
+    bar->openKeyboardAction = weakly(&ChatViewController::openKeyboard);
+    bar->closeImageAction = weakly(&ChatViewController::removeAttachedImage);
+    bar->textAction = [self] {
+        if (self) self->setOutputMode(true);
+    };
+    bar->imageAction = [self] {
+        if (self) self->setOutputMode(false);
+    };
+    bar->plusAction = weakly(&ChatViewController::presentInputImagePopup);
+    bar->sendAction = weakly(&ChatViewController::sendButtonTapped);
+    bar->closeEditAction = weakly(&ChatViewController::cancelEdit);
+
+    viewModel->modelManager.chatListPublisher.asObservable()
+        .observeOn(Schedulers::main())
+        .subscribe([self](const ChatListSnapshot& list) {
+            if (self) self->applyChatList(list);
+        })
+        .disposedBy(disposeBag);
+    viewModel->modelManager.voiceConfigPublisher.asObservable()
+        .observeOn(Schedulers::main())
+        .subscribe([self](const VoiceConfigModel& config) {
+            if (self) self->stopAudioWhenMuted(config.isMute);
+        })
+        .disposedBy(disposeBag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Appearing and leaving
+
+void ChatViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    // Covered and shown again (an interstitial, a pushed screen): replies may be read again.
+    isDeinit = false;
+}
+
+void ChatViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    isDeinit = false;
+    showInterstitialAd();
+}
+
+void ChatViewController::hideEvent(QHideEvent* event) {
+    BaseViewController::hideEvent(event);
+    // A minimised window is no screen change.
+    if (!event->spontaneous() && isViewLoaded()) viewWillDisappear();
+}
+
+void ChatViewController::viewWillDisappear() {
+    if (inputChatView.isBuilt()) inputChatView->inputTextView->clearFocus();
+    speakingMessageId().clear();
+    isDeinit = true;
+    audioService.setAudioPlayer(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// First load
+
+void ChatViewController::applyChatList(const ChatListSnapshot& list) {
+    if (!list) return;
+    ChatPtr found;
+    for (const ChatPtr& chat : list->chatList) {
+        if (chat->id == chatId) {
+            found = chat;
+            break;
+        }
+    }
+    if (!found) return;
+    oxulog::line("===> tutor id: " + (chatModel ? ModelManagerImpl::describe(*chatModel) : std::string("nil")));
+    chatModel = found;
+    headerView->titleLabel->setText(QString::fromStdString(chatModel->title));
+    reloadChatTable();
+    if (firstInit) runAfterDelay(0.6, [this] { focusInputOnFirstLoad(); });
+}
+
+void ChatViewController::reloadChatTable() {
+    if (chatModel && !chatModel->messageList.empty()) {
+        runAfterDelay(0.1, [this] {
+            chatTableView->reloadData();
+            runAfterDelay(0.1, [this] { ::scrollToBottom(chatTableView, true); });
+        });
+        return;
+    }
+    chatTableView->reloadData();
+}
+
+void ChatViewController::focusInputOnFirstLoad() {
+    inputChatView->inputTextView->setFocus(Qt::OtherFocusReason);
+    chatMode = 2;
+    inputChatView->update(2, std::nullopt);
+    firstInit = false;
+}
+
+void ChatViewController::handleFirstOpen() {
+    if (!chatModel) return;
+    oxulog::line("===> chat model: " + ModelManagerImpl::describe(*chatModel));
+    // A conversation migrated from an old file carries the task id "": no task, no greeting.
+    if (ChatViewModel::hasTask(*chatModel) && chatModel->messageList.empty()) {
+        homeViewModel->modelManager.recordTaskUsage(chatModel->tutorID, *chatModel->taskID);
+        startLoading();
+        checkAccessTokenAndSend(true);
+        return;
+    }
+    if (firstMessage.empty()) return;
+    setInputText(firstMessage);
+    startLoading();
+    checkAccessTokenAndSend(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard: the input bar's text view gaining and losing focus.
+
+bool ChatViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (inputChatView.isBuilt() && watched == inputChatView->inputTextView.get()) {
+        if (event->type() == QEvent::FocusIn) handleKeyboardWillShow();
+        else if (event->type() == QEvent::FocusOut) {
+            handleKeyboardWillHide();
+            handleKeyboardDidHide();
+        }
+    }
+    return BaseViewController::eventFilter(watched, event);
+}
+
+void ChatViewController::handleKeyboardWillShow() {
+    isKeyboardShowing = true;
+    inputChatView->update(chatMode, imageMess);
+    isCanTapImage = false;
+    reloadChatTable();
+}
+
+void ChatViewController::handleKeyboardWillHide() {
+    isKeyboardShowing = false;
+    int mode = chatMode;
+    if (inputText().isEmpty() && chatMode == 2) mode = imageMess ? 2 : 1;
+    inputChatView->update(mode, imageMess);
+}
+
+void ChatViewController::handleKeyboardDidHide() { isCanTapImage = true; }
+
+// ---------------------------------------------------------------------------------------------
+// Input bar actions
+
+void ChatViewController::openKeyboard() {
+    chatMode = 2;
+    inputChatView->inputTextView->setFocus(Qt::OtherFocusReason);
+    // Already focused: no focus event comes, so show the typing bar now.
+    if (inputChatView->inputTextView->hasFocus()) inputChatView->update(chatMode, imageMess);
+}
+
+void ChatViewController::removeAttachedImage() {
+    imageMess.reset();
+    inputChatView->update(chatMode, std::nullopt);
+}
+
+void ChatViewController::setOutputMode(bool flag) {
+    isTextMode = flag;
+    inputChatView->textButton->setSelectedState(flag);
+    inputChatView->imageButton->setSelectedState(!flag);
+    inputChatView->textButtonToggleConstraints(flag);
+    inputChatView->imageButtonToggleConstraints(flag);
+}
+
+void ChatViewController::presentInputImagePopup() {
+    InputImagePopup::presentFrom(popoverHost, inputChatView->plusButton, this);
+}
+
+void ChatViewController::cancelEdit() {
+    editMessageModel.reset();
+    resetInputBar();
+    imageMess.reset();
+    chatMode = isKeyboardShowing ? 2 : 1;
+    inputChatView->inputTextView->setText(QString());
+    inputChatView->update(chatMode, std::nullopt);
+}
+
+void ChatViewController::resetInputBar() {
+    chatMode = isKeyboardShowing ? 2 : 1;
+    imageMess.reset();
+    inputChatView->inputTextView->setText(QString());
+    sendButtonState = 1;
+    inputChatView->sendButton->setState(sendButtonState);
+    inputChatView->update(chatMode, std::nullopt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Send button and dictation
+
+void ChatViewController::sendButtonTapped() {
+    switch (sendButtonState) {
+    case 1:
+        startSpeechInput();
+        sendButtonState = 2;
+        break;
+    case 2:
+        speechToTextService->stopRecording();
+        sendButtonState = focusEmptyInput() ? 1 : 3;
+        break;
+    default:
+        if (loading || submitting) return;
+        startLoading();
+        checkAccessTokenAndSend(false);
+        return;
+    }
+    inputChatView->sendButton->setState(sendButtonState);
+}
+
+void ChatViewController::startSpeechInput() {
+    speechInputPrefix = inputText().toStdString();
+    QPointer<ChatViewController> self(this);
+    const VoidResult started = speechToTextService->startRecording(
+        [self](const std::string& text, const std::optional<Error>& error) {
+            if (self) self->handleSpeechResult(text, error);
+        });
+    if (!started) oxulog::line("===> Speech: " + started.error().message);
+}
+
+void ChatViewController::handleSpeechResult(const std::string& text, const std::optional<Error>& error) {
+    if (error) return;
+    if (text.empty()) {
+        speechInputPrefix = inputText().toStdString();
+        return;
+    }
+    const std::string shown = speechInputPrefix + " " + text;
+    setInputText(shown);
+    if (!shown.empty()) chatMode = 2;
+    inputChatView->update(chatMode, imageMess);
+}
+
+bool ChatViewController::focusEmptyInput() {
+    if (!inputText().isEmpty()) return false;
+    inputChatView->inputTextView->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool ChatViewController::shouldChangeInputText(const QString& replacement) {
+    if (speechToTextService->isRunning()) return false;
+    if (replacement == QStringLiteral("\n")) {
+        inputChatView->inputTextView->clearFocus();
+        return false;
+    }
+    return true;
+}
+
+void ChatViewController::inputTextDidChange() {
+    if (speechToTextService->isRunning()) return;
+    sendButtonState = inputText().isEmpty() ? 1 : 3;
+    inputChatView->sendButton->setState(sendButtonState);
+}

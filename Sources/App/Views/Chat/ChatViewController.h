@@ -1,0 +1,224 @@
+#pragma once
+
+#include "Bases/BaseViewController.h"
+#include "Models/ChatListModel.h"
+#include "Models/ChatModel.h"
+#include "Models/MessageModel.h"
+#include "Services/AudioService.h"
+#include "Services/ImagePicker.h"
+#include "Services/ImageService.h"
+#include "Views/Popup/ActionChatPopupDelegate.h"
+#include "Views/Popup/InputImagePopupDelegate.h"
+
+#include "Foundation/Result.h"
+#include "Widgets/TableView.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ChatHeader;
+class ChatViewModel;
+class InputChatView;
+class RatingPopup;
+class RatingPrompt;
+class SpeechToTextService;
+class TabHomeViewModel;
+class UpdateTitleChatPopup;
+namespace ui {
+class ActivityIndicator;
+class ViewController;
+}
+
+// The conversation screen: one conversation (chatId) as a message table under its header, with
+// the input bar at the bottom. The opener sets chatId (and, for a conversation started in another
+// screen's input bar, firstMessage, isTextMode and imageMess) before the screen loads; the
+// conversation must already be in the data manager's chat list.
+//
+// The send cycle: loading state, access-token check (a new token when needed), the user's
+// message stored through the view model, then the chat or picture request with the pending row
+// showing until the reply; one token renewal and resend after "Could not validate credentials".
+// Replies are stored after the model version's delay, scrolled to and read aloud unless muted.
+// Main thread only.
+class ChatViewController : public BaseViewController,
+                           public ui::TableViewDataSource,
+                           public InputImagePopupDelegate,
+                           public ImagePickerDelegate,
+                           public ActionChatPopupDelegate {
+    Q_OBJECT
+public:
+    // What the screen works with; empty members take the shared instances (the view model a new
+    // instance over the shared managers, the recogniser the offline one).
+    struct Dependencies {
+        std::shared_ptr<ChatViewModel> viewModel;
+        std::shared_ptr<TabHomeViewModel> homeViewModel;
+        std::unique_ptr<SpeechToTextService> speechToTextService;
+    };
+
+    explicit ChatViewController(QWidget* parent = nullptr);
+    explicit ChatViewController(Dependencies dependencies, QWidget* parent = nullptr);
+    ~ChatViewController() override;
+
+    ui::Lazy<ChatHeader> headerView{this};
+    ui::Lazy<ui::TableView> chatTableView{this};
+    ui::Lazy<InputChatView> inputChatView{this};
+    ui::ActivityIndicator* loadingView = nullptr;
+    ui::Lazy<RatingPopup> ratingPopup{this};
+
+    // The screen's own chat logic; tabbarViewModel is the base screen's generic one.
+    std::shared_ptr<ChatViewModel> viewModel;
+    TabbarViewModel& tabbarViewModel;
+    std::shared_ptr<TabHomeViewModel> homeViewModel;
+    std::unique_ptr<SpeechToTextService> speechToTextService;
+    AudioService audioService;
+    ImageService imageService;
+
+    bool firstInit = true;
+    bool isTextMode = true;
+    bool isCanTapImage = true;
+    bool isProcessing = false;
+    bool isAccessToken = false;
+    bool isKeyboardShowing = false;
+    bool isDeinit = false;
+    int chatMode = 1;
+    double timeGen = 0;
+    std::string chatId;
+    std::string firstMessage;
+    std::string oldSpeechValue;
+    std::string textInput;
+    std::optional<QImage> imageMess;
+    ChatPtr chatModel;
+    std::optional<MessageModel> editMessageModel;
+    std::unique_ptr<ImagePicker> imagePicker;
+
+    // Process-wide: the send button's state, the text dictation is appended to, the message being
+    // read aloud (its cell shows the speaking indicator) and the one cached speech clip.
+    static inline int sendButtonState = 1;
+    static inline std::string speechInputPrefix;
+    static std::string& speakingMessageId();
+    static std::optional<std::string>& lastSpeechAudio();
+
+    // Opening and the list.
+    void applyChatList(const ChatListSnapshot& list);
+    void handleFirstOpen();
+    void focusInputOnFirstLoad();
+    void reloadChatTable();
+
+    // Keyboard (a focused input bar stands for the on-screen keyboard).
+    void handleKeyboardWillShow();
+    void handleKeyboardWillHide();
+    void handleKeyboardDidHide();
+
+    // Input bar actions.
+    void openKeyboard();
+    void removeAttachedImage();
+    void setOutputMode(bool flag);
+    void presentInputImagePopup();
+    void cancelEdit();
+    void resetInputBar();
+
+    // Send button and dictation.
+    void sendButtonTapped();
+    void startSpeechInput();
+    void handleSpeechResult(const std::string& text, const std::optional<Error>& error);
+    bool focusEmptyInput();
+
+    // Sending.
+    void startLoading();
+    void stopLoading();
+    bool isLoading() const { return loading; }
+    void checkAccessTokenAndSend(bool isGreeting);
+    void fetchAccessToken(std::int64_t now);
+    void handleAccessTokenResult(bool success);
+    void startTaskGreeting();
+    void requestGreeting();
+    void sendUserMessage();
+    void submitMessage();
+    void sendChat();
+    void requestImageGeneration();
+
+    // Replies.
+    void handleGreetingReply(const Result<MessageModel>& result);
+    void handleChatReply(const Result<MessageModel>& result);
+    void handleImageReply(const Result<std::string>& result);
+    void scrollToBottom();
+    void scrollToBottomAfterDelay();
+    void checkRatingPopup();
+
+    // Reading aloud.
+    void speakMessage(const MessageModel& message);
+    void playSpeech(const MessageModel& message);
+    void playAudio(const std::string& data);
+    void stopAudioWhenMuted(bool isMute);
+
+    // Message actions.
+    std::vector<ui::ContextMenuAction> contextMenuActions(const ui::IndexPath& indexPath);
+    void beginEditMessage(const MessageModel& message);
+    void openImageViewer(const ui::IndexPath& indexPath);
+    void presentImagePicker(ImagePicker::SourceType source);
+    void didSelectImage(std::optional<QImage> image);
+
+    // Header menu, rename, delete and the rating popup.
+    void presentActionPopup();
+    void handlePopupAccept();
+    void renameChat();
+    void deleteChat();
+    void showRenamePopup();
+    RatingPrompt* ratingPrompt() const { return rating; }
+
+    void runAfterDelay(double seconds, std::function<void()> work);
+    // The screen that presents this screen's popovers and the image viewer.
+    ui::ViewController* presenter() const { return popoverHost; }
+
+    // ui::TableViewDataSource
+    int numberOfSections(ui::TableView&) override;
+    int numberOfRows(ui::TableView&, int section) override;
+    ui::TableViewCell* cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    void didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) override;
+    std::vector<ui::ContextMenuAction> contextMenuActions(ui::TableView&, const ui::IndexPath& indexPath) override;
+
+    // InputImagePopupDelegate, ImagePickerDelegate, ActionChatPopupDelegate
+    void openCamera() override;
+    void openPhotoLibrary() override;
+    void didSelect(std::optional<QImage> image) override;
+    void didTapRename() override;
+    void didTapDelete() override;
+
+    // The input bar's text-view veto and change handling.
+    bool shouldChangeInputText(const QString& replacement);
+    void inputTextDidChange();
+
+protected:
+    void setupViews() override;
+    void setupRx() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    // The screen is covered or leaves: what the phone toolkit calls viewWillDisappear.
+    void viewWillDisappear();
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupLayout();
+    void setupInputBar();
+    void handleReplyError(const Error& error, bool isGreeting);
+    void logReplySuccess();
+    void showFailure(const Error& error);
+    void presentErrorPopup();
+    void sendAfterStoring();
+    bool isMuted() const;
+    void applyEditedMessage(const std::optional<std::string>& image);
+    void sendStoredConversation();
+    QString inputText() const;
+    void setInputText(const std::string& text);
+
+    ui::ViewController* popoverHost = nullptr;
+    RatingPrompt* rating = nullptr;
+    bool loading = false;
+    // A submitted message whose photo is being scaled: a second send waits for it.
+    bool submitting = false;
+};

@@ -1,0 +1,491 @@
+#include "ChatScreenFixture.h"
+
+#include "Views/Components/ChatHeader.h"
+#include "Views/ImageTap/ImageTapViewController.h"
+#include "Views/Popup/ActionChatPopup.h"
+#include "Views/Popup/ErrorPopup.h"
+#include "Views/Popup/NotificationPopup.h"
+#include "Views/Popup/RatingPopup.h"
+#include "Views/Popup/UpdateTitleChatPopup.h"
+
+#include "Widgets/ActivityIndicator.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+std::vector<MessagePtr> history(int count) {
+    std::vector<MessagePtr> messages;
+    for (int i = 0; i < count; ++i)
+        messages.push_back(makeMessage(MessageModel("m" + std::to_string(i), i % 2 ? "assistant" : "user",
+                                                    "Message number " + std::to_string(i), std::nullopt)));
+    return messages;
+}
+
+QImage photo(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(96, 140, 190));
+    return image;
+}
+
+}  // namespace
+
+TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelayScrolledIntoView) {
+    storeChat("c1", history(30));
+    open("c1");
+    EXPECT_EQ(screen->headerView->titleLabel->text(), "Weekend in Lisbon");
+    EXPECT_TRUE(backend.requests("/chat").empty()) << "opening an existing conversation sends nothing";
+
+    typeAndSend("What should I eat in Lisbon?");
+    ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+    // The user's message is stored and the pending row shows while the reply waits its delay.
+    EXPECT_EQ(storedChat("c1")->messageList.size(), 31u);
+    EXPECT_EQ(storedChat("c1")->messageList.back()->content, "What should I eat in Lisbon?");
+    EXPECT_TRUE(screen->isProcessing);
+    advance(0.1);
+    EXPECT_EQ(table()->numberOfSections(), 2);
+    EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty()) << "the bar resets 0.1 s after the submit";
+
+    advance(replyDelay - 0.3);
+    EXPECT_EQ(storedChat("c1")->messageList.size(), 31u) << "the reply waits for the model version's delay";
+    advance(0.3);
+    ASSERT_EQ(storedChat("c1")->messageList.size(), 32u);
+    EXPECT_EQ(storedChat("c1")->messageList.back()->role, "assistant");
+    EXPECT_FALSE(screen->isProcessing);
+    EXPECT_EQ(table()->numberOfSections(), 1);
+    advance(0.5);
+    EXPECT_TRUE(waitUntil([&] { return rowVisible(0, 31); }, 2000)) << "the reply is scrolled into view";
+    EXPECT_EQ(backend.requests("/tts").size(), 0u) << "muted: nothing is read aloud";
+}
+
+TEST_F(ChatScreenFixture, ReplyIsReadAloudUnlessMutedAndAgainAfterTheScreenWasCovered) {
+    storeChat("c1", history(2));
+    ModelManagerImpl::shared().setVoiceConfig(VoiceConfigModel{"nova", false});
+    open("c1");
+
+    // Covered by another screen and shown again: replies are read aloud again.
+    navigation->pushViewController(new ui::ViewController(), false);
+    settle();
+    EXPECT_TRUE(screen->isDeinit);
+    navigation->popViewController(false);
+    settle();
+    EXPECT_FALSE(screen->isDeinit);
+
+    typeAndSend("Tell me a story");
+    ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+    advance(replyDelay + 0.35);
+    ASSERT_TRUE(waitFor([&] { return backend.requests("/tts").size() == 1; }));
+    const Json body = Json::parse(backend.requests("/tts").front().body);
+    EXPECT_EQ(body["voice"], "nova");
+    EXPECT_EQ(ChatViewController::speakingMessageId(), storedChat("c1")->messageList.back()->id);
+}
+
+TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
+    storeChat("c1", {});
+    open("c1");
+    auto* bar = screen->inputChatView.get();
+    bar->inputTextView->setText(QString());
+    settle();
+
+    bar->sendButton->click();  // microphone: starts dictating
+    settle();
+    EXPECT_EQ(ChatViewController::sendButtonState, 2);
+    recognizer->emit(SpeechRecognitionEvent::partial("hello world"));
+    settle();
+    EXPECT_EQ(bar->inputTextView->text(), " hello world") << "dictated text starts after one space";
+    recognizer->emit(SpeechRecognitionEvent::endOfUtterance());  // a pause fixes the prefix
+    settle();
+    recognizer->emit(SpeechRecognitionEvent::partial("again"));
+    settle();
+    EXPECT_EQ(bar->inputTextView->text(), " hello world again");
+
+    advance(0.4);  // past the button's throttle
+    bar->sendButton->click();  // stop: text is there, so the button offers to send
+    settle();
+    EXPECT_EQ(ChatViewController::sendButtonState, 3);
+    EXPECT_EQ(screen->chatMode, 2);
+}
+
+TEST_F(ChatScreenFixture, PhotoIsScaledStoredAndSentWithTheMessage) {
+    storeChat("c1", {});
+    open("c1");
+    screen->didSelect(photo(1024, 512));
+    settle();
+    ASSERT_TRUE(screen->imageMess.has_value());
+
+    typeAndSend("What colour is this?");
+    ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+    const ChatPtr chat = storedChat("c1");
+    ASSERT_EQ(chat->messageList.size(), 1u);
+    ASSERT_TRUE(chat->messageList[0]->image.has_value());
+    const QImage stored = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(*chat->messageList[0]->image)));
+    EXPECT_EQ(stored.size(), QSize(256, 128)) << "scaled to the configured longest side";
+    const std::string body = backend.requests("/chat").front().body;
+    EXPECT_NE(body.find("data:image/png;base64,"), std::string::npos);
+    advance(0.2);
+    EXPECT_FALSE(screen->imageMess.has_value()) << "the bar lets go of the sent photo";
+}
+
+TEST_F(ChatScreenFixture, PhotoThatCannotBeScaledSendsNothingAndKeepsTheBar) {
+    storeChat("c1", {});
+    open("c1");
+    screen->imageMess = QImage();  // a photo with no pixels: the scaler gives nothing
+    typeAndSend("Look at this");
+    advance(0.5);
+    settle();
+
+    EXPECT_TRUE(storedChat("c1")->messageList.empty());
+    EXPECT_TRUE(backend.requests("/chat").empty()) << "no request goes out without the stored message";
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_FALSE(screen->isProcessing);
+    EXPECT_TRUE(screen->errorPopup->isVisible());
+    EXPECT_EQ(screen->inputChatView->inputTextView->text(), "Look at this");
+    EXPECT_TRUE(screen->imageMess.has_value());
+}
+
+TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
+    storeChat("c1", {});
+    open("c1");
+    screen->setOutputMode(false);
+    typeAndSend("A tram on a hill at sunset");
+    EXPECT_TRUE(screen->isProcessing);
+    // The job is polled every (virtual) second over real sockets: virtual time runs at twice the
+    // real pace here, so a slow machine never outruns the job's time limit.
+    QElapsedTimer real;
+    real.start();
+    double virtualSeconds = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const double due = 2.0 * double(real.elapsed()) / 1000.0;
+            if (due > virtualSeconds) time.advance(due - virtualSeconds);
+            virtualSeconds = std::max(virtualSeconds, due);
+            return storedChat("c1")->messageList.size() == 2;
+        },
+        15000));
+    const MessagePtr picture = storedChat("c1")->messageList.back();
+    EXPECT_EQ(picture->role, "assistant");
+    ASSERT_TRUE(picture->image.has_value());
+    EXPECT_EQ(picture->image->rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_FALSE(screen->isProcessing);
+    EXPECT_TRUE(logged("===> image reply: "));
+}
+
+TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
+    struct Case {
+        int refusals;
+        std::size_t chatRequests;
+        bool errorShown;
+    };
+    for (const Case c : {Case{1, 2, false}, Case{2, 2, true}}) {
+        SCOPED_TRACE(c.refusals);
+        backend.clearRequests();
+        backend.setFault("/chat", RouteFault{401, R"({"detail":"Could not validate credentials"})", 0, false, c.refusals});
+        storeChat("c1", {});
+        open("c1");
+        typeAndSend("Hello");
+        ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == c.chatRequests; }));
+        ASSERT_TRUE(waitFor([&] { return c.errorShown ? screen->errorPopup->isVisible() : logged("===> delay load result time: "); }));
+        advance(replyDelay + 0.5);
+        EXPECT_EQ(backend.requests("/token").size(), 1u) << "one renewal per request";
+        EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
+        EXPECT_EQ(screen->errorPopup->isVisible(), c.errorShown);
+        EXPECT_EQ(storedChat("c1")->messageList.size(), c.errorShown ? 1u : 2u) << "the resend stores nothing new";
+        EXPECT_FALSE(screen->isAccessToken);
+        if (c.errorShown) {
+            ASSERT_TRUE(lastAPIError.has_value());
+            EXPECT_EQ(lastAPIError->message, "Could not validate credentials");
+            EXPECT_EQ(lastAPIError->statusCode, "401");
+        }
+        backend.clearFaults();
+        logs.clear();
+    }
+}
+
+TEST_F(ChatScreenFixture, LongPressMenuOffersActionsByKindOfMessage) {
+    storeChat("c1", {message("u", "user", "Hi there"), message("p", "assistant", "https://img.test/tram.png"),
+                     message("a", "assistant", "Hello!"), message("s", "system", "Be kind")});
+    open("c1");
+    struct Case {
+        int row;
+        std::vector<QString> titles;
+    };
+    for (const Case& c : {Case{0, {"Copy", "Share", "Edit"}}, Case{1, {"Copy", "Share", "Save Image"}},
+                          Case{2, {"Copy", "Share", "Read"}}, Case{3, {"Copy", "Share", "Read"}}}) {
+        SCOPED_TRACE(c.row);
+        std::vector<QString> titles;
+        for (const auto& action : screen->contextMenuActions(ui::IndexPath{0, c.row})) titles.push_back(action.title);
+        EXPECT_EQ(titles, c.titles);
+    }
+    screen->isProcessing = true;
+    EXPECT_TRUE(screen->contextMenuActions(ui::IndexPath{1, 0}).empty()) << "the pending row has no menu";
+    screen->isProcessing = false;
+
+    // Copy of a picture reply copies its caption, not the address.
+    screen->contextMenuActions(ui::IndexPath{0, 1})[0].handler();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Here is your image");
+}
+
+TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
+    storeChat("c1", {message("u1", "user", "First"), message("a1", "assistant", "Answer one"),
+                     message("u2", "user", "Second"), message("a2", "assistant", "Answer two")});
+    open("c1");
+    screen->contextMenuActions(ui::IndexPath{0, 0})[2].handler();
+    advance(0.5);
+    EXPECT_EQ(screen->chatMode, 3);
+    EXPECT_EQ(screen->inputChatView->inputTextView->text(), "First");
+
+    screen->inputChatView->inputTextView->setText("First, but better");
+    settle();
+    screen->inputChatView->sendButton->click();
+    ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+    const ChatPtr chat = storedChat("c1");
+    ASSERT_EQ(chat->messageList.size(), 1u);
+    EXPECT_EQ(chat->messageList[0]->id, "u1");
+    EXPECT_EQ(chat->messageList[0]->content, "First, but better");
+    EXPECT_FALSE(screen->editMessageModel.has_value());
+}
+
+TEST_F(ChatScreenFixture, ReadAndSaveImageActions) {
+    const std::string pictureURL = makePicture("a tram");
+    storeChat("c1", {message("a", "assistant", "Hello there!"), message("p", "assistant", pictureURL)});
+    ModelManagerImpl::shared().setVoiceConfig(VoiceConfigModel{"echo", false});
+    open("c1");
+
+    // Read: the speaking indicator moves to the message and its text goes to the speech service.
+    screen->contextMenuActions(ui::IndexPath{0, 0})[2].handler();
+    EXPECT_EQ(ChatViewController::speakingMessageId(), "a");
+    advance(0.3);
+    ASSERT_TRUE(waitFor([&] { return ChatViewController::lastSpeechAudio().has_value(); }));
+    EXPECT_EQ(Json::parse(backend.requests("/tts").front().body)["input"], "Hello there!");
+    // Reading the same text again plays the cached clip.
+    screen->contextMenuActions(ui::IndexPath{0, 0})[2].handler();
+    advance(0.3);
+    EXPECT_EQ(backend.requests("/tts").size(), 1u);
+
+    // Save Image: downloaded over http and written under a name of the app's own.
+    const QString pictures = QDir(qEnvironmentVariable("OXU_HOME")).filePath("Pictures");
+    const QStringList before = QDir(pictures).entryList(QDir::Files);
+    screen->contextMenuActions(ui::IndexPath{0, 1})[2].handler();
+    ASSERT_TRUE(waitFor([&] { return QDir(pictures).entryList(QDir::Files).size() == before.size() + 1; }));
+    QStringList added = QDir(pictures).entryList(QDir::Files);
+    for (const QString& name : before) added.removeAll(name);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_TRUE(added.front().startsWith("OXU-")) << added.front().toStdString();
+    EXPECT_FALSE(added.front().contains("tram"));
+}
+
+TEST_F(ChatScreenFixture, RenameKeepsToTheConfiguredLengthAndRefusesAnEmptyTitle) {
+    LimitConfigModel limits;
+    limits.chat_name = 10;
+    RemoteConfigManagerImpl::shared().limitConfigPublisher.accept(limits);
+    storeChat("c1", {});
+    open("c1");
+    screen->presentActionPopup();
+    settle();
+    auto* menu = qobject_cast<ActionChatPopup*>(screen->presenter()->presentedViewController());
+    ASSERT_NE(menu, nullptr) << "the header's menu opens the action popover";
+    menu->renameButton->click();
+    settle();
+    advance(0.5);
+    auto* popup = screen->updateTitleChatPopup.get();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->titleChatTextView->text(), "Weekend in Lisbon");
+
+    popup->titleChatTextView->setText(QString());
+    settle();
+    popup->renameButton->click();
+    settle();
+    EXPECT_TRUE(popup->isVisible()) << "an empty title is refused and the popup stays";
+    EXPECT_EQ(storedChat("c1")->title, "Weekend in Lisbon");
+
+    popup->titleChatTextView->setFocus();
+    QTest::keyClicks(popup->titleChatTextView, "Porto in spring");
+    advance(0.4);
+    popup->renameButton->click();
+    settle();
+    EXPECT_EQ(storedChat("c1")->title, "Porto in s") << "typing stops at the configured length";
+    EXPECT_EQ(screen->headerView->titleLabel->text(), "Porto in s");
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(ChatScreenFixture, DeleteAsksFirstThenRemovesTheConversationAndLeaves) {
+    storeChat("c1", history(2));
+    open("c1");
+    navigation->pushViewController(new ui::ViewController(), false);
+    navigation->popViewController(false);
+    settle();
+
+    screen->didTapDelete();
+    advance(0.5);
+    ASSERT_TRUE(screen->notificationPopup->isVisible());
+    EXPECT_NE(storedChat("c1"), nullptr) << "nothing is deleted before the confirmation";
+    screen->handlePopupAccept();
+    settle();
+    EXPECT_EQ(storedChat("c1"), nullptr);
+}
+
+TEST_F(ChatScreenFixture, TaskConversationsGetTheirGreetingUnlessTheTemplateOrTheTaskIsMissing) {
+    TutorModel tutor{"t1", "Coach", "", "", "Be a coach.", false, {TaskModel{"k1", "Grammar", "✍️", "Check my grammar", ""}}};
+    RemoteConfigManagerImpl::shared().allTutorListPublisher.accept({tutor});
+    struct Case {
+        std::optional<std::string> taskID;
+        std::string templateText;
+        bool greeted;
+        bool usageRecorded;
+    };
+    for (const Case& c : {Case{"k1", "Greet me for: replace_task_prompt", true, true}, Case{"k1", "", false, true},
+                          Case{"", "Greet me for: replace_task_prompt", false, false}}) {
+        SCOPED_TRACE(c.taskID.value_or("none") + "/" + c.templateText);
+        RemoteConfigManagerImpl::shared().taskFirstMessagePublisher.accept(c.templateText);
+        ModelManagerImpl::shared().removeTutorHistory("t1");
+        backend.clearRequests();
+        storeChat("c1", {}, c.taskID, "t1");
+        open("c1");
+        waitFor([&] { return !backend.requests("/chat").empty(); }, c.greeted ? 5000 : 300);
+        EXPECT_EQ(backend.requests("/chat").size(), c.greeted ? 1u : 0u);
+        EXPECT_FALSE(screen->isLoading()) << "the loading state never outlives the opening";
+        EXPECT_EQ(ModelManagerImpl::shared().historyTaskPublisher.value().size(), c.usageRecorded ? 1u : 0u);
+    }
+}
+
+TEST_F(ChatScreenFixture, RatingPopupShowsOnTheConfiguredReply) {
+    RemoteConfigManagerImpl::shared().ratingPublisher.accept(RatingPopupRCModel{RatingHomeModel{}, ChatAPIModel{true, 2}});
+    storeChat("c1", {});
+    open("c1");
+    for (int reply = 1; reply <= 2; ++reply) {
+        SCOPED_TRACE(reply);
+        advance(0.4);
+        typeAndSend("Question");
+        ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+        logs.clear();
+        advance(replyDelay + 0.1);
+        EXPECT_EQ(screen->ratingPopup->isVisible(), reply == 2);
+    }
+    EXPECT_EQ(UserDefaultService::shared().ratingConfig().count_chat, 1);
+}
+
+TEST_F(ChatScreenFixture, ModelChosenOnTheScreenSetsTheHistoryLimitWhileTheChatKeepsItsModel) {
+    ModelVersionModel shortMemory = version();
+    shortMemory.id = "v2";
+    shortMemory.model.id = "model-y";
+    shortMemory.history_limit = 1;
+    ModelConfigModel catalogue;
+    catalogue.versions = {version(), shortMemory};
+    RemoteConfigManagerImpl::shared().modelConfigPublisher.accept(catalogue);
+    storeChat("c1", history(4));
+    open("c1");
+
+    ModelManagerImpl::shared().hasChatHomePublisher.accept(false);
+    screen->selectModel(shortMemory);
+    ASSERT_TRUE(currentModelVersion.has_value());
+    EXPECT_EQ(currentModelVersion->id, "v2");
+
+    typeAndSend("Only this one");
+    ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+    const Json body = Json::parse(backend.requests("/chat").front().body);
+    EXPECT_EQ(body["model"], "model-x") << "the conversation answers with its own model";
+    ASSERT_EQ(body["messages"].size(), 2u) << "the developer message and the last message only";
+    EXPECT_EQ(body["messages"][1]["content"], "Only this one");
+}
+
+TEST_F(ChatScreenFixture, TextTypedInAnotherScreenIsSentWhenTheConversationOpens) {
+    storeChat("c1", {});
+    open("c1", "Plan a day in Porto");
+    ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+    ASSERT_EQ(storedChat("c1")->messageList.size(), 1u);
+    EXPECT_EQ(storedChat("c1")->messageList[0]->content, "Plan a day in Porto");
+    advance(0.1);
+    EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
+}
+
+TEST_F(ChatScreenFixture, StaleTokenIsRenewedBeforeTheMessageIsStoredAndAFailedRenewalKeepsTheText) {
+    struct Case {
+        bool tokenServerFails;
+        std::size_t storedMessages;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(c.tokenServerFails);
+        backend.clearRequests();
+        if (c.tokenServerFails) backend.setFault("/token", RouteFault{500, R"({"detail":"Token service down"})"});
+        auto stale = UserDefaultService::shared().authenConfig();
+        stale.createTime = std::int64_t(Clock::shared()->now()) - 4000;
+        UserDefaultService::shared().setAuthenConfig(stale);
+        storeChat("c1", {});
+        open("c1");
+        typeAndSend("Hello");
+        ASSERT_TRUE(waitFor([&] { return !screen->isLoading() && backend.requests("/chat").size() == c.storedMessages; }));
+        settle();
+        EXPECT_EQ(backend.requests("/token").size(), 1u);
+        EXPECT_EQ(storedChat("c1")->messageList.size(), c.storedMessages);
+        EXPECT_EQ(backend.requests("/chat").size(), c.storedMessages);
+        EXPECT_EQ(screen->errorPopup->isVisible(), c.tokenServerFails);
+        if (c.tokenServerFails) {
+            EXPECT_EQ(screen->inputChatView->inputTextView->text(), "Hello") << "nothing was submitted";
+        }
+        backend.clearFaults();
+    }
+}
+
+TEST_F(ChatScreenFixture, TappingAPictureOpensTheViewerUnlessTheKeyboardIsUp) {
+    storeChat("c1", {message("u", "user", "Mine", "iVBORw0KGgo="), message("a", "assistant", "No picture here")});
+    open("c1");
+    screen->inputChatView->inputTextView->clearFocus();
+    settle();
+    screen->openImageViewer(ui::IndexPath{0, 1});
+    EXPECT_EQ(screen->presenter()->presentedViewController(), nullptr) << "a message without a picture opens nothing";
+    screen->openImageViewer(ui::IndexPath{0, 0});
+    auto* viewer = qobject_cast<ImageTapViewController*>(screen->presenter()->presentedViewController());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->imageData, "iVBORw0KGgo=");
+    viewer->dismiss(false);
+    settle();
+
+    screen->isCanTapImage = false;  // the keyboard is up
+    screen->openImageViewer(ui::IndexPath{0, 0});
+    EXPECT_EQ(screen->presenter()->presentedViewController(), nullptr);
+}
+
+TEST_F(ChatScreenFixture, RepliedPicturesAreFetchedOnlyOverHttp) {
+    const QString localFile = QDir(qEnvironmentVariable("OXU_HOME")).filePath("secret.png");
+    QImage local(40, 40, QImage::Format_RGB32);
+    local.fill(Qt::red);
+    ASSERT_TRUE(local.save(localFile));
+    struct Case {
+        std::string address;
+        bool shown;
+    };
+    for (const Case& c : {Case{QUrl::fromLocalFile(localFile).toString().toStdString(), false},
+                          Case{makePicture("a lighthouse"), true}}) {
+        SCOPED_TRACE(c.address);
+        storeChat("c1", {message("p", "assistant", "a picture", c.address)});
+        open("c1");
+        screen->inputChatView->inputTextView->clearFocus();
+        advance(0.3);
+        waitUntil([&] {
+            settle();
+            auto* cell = qobject_cast<ChatCell*>(table()->cellForRow(ui::IndexPath{0, 0}));
+            return cell && cell->assistantImageMessageImageView->hasImage();
+        }, c.shown ? 5000 : 300);
+        auto* cell = qobject_cast<ChatCell*>(table()->cellForRow(ui::IndexPath{0, 0}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->assistantImageMessageImageView->hasImage(), c.shown);
+    }
+}
+
+TEST_F(ChatScreenFixture, MutingWhileAReplyIsReadStopsTheAudio) {
+    storeChat("c1", {message("a", "assistant", "A reply worth hearing")});
+    ModelManagerImpl::shared().setVoiceConfig(VoiceConfigModel{"alloy", false});
+    open("c1");
+    screen->speakMessage(*storedChat("c1")->messageList[0]);
+    advance(0.3);
+    ASSERT_TRUE(waitFor([&] { return screen->audioService.audioPlayer() != nullptr; }));
+    screen->headerView->toggleMute();
+    settle();
+    EXPECT_EQ(screen->audioService.audioPlayer(), nullptr);
+    EXPECT_TRUE(UserDefaultService::shared().voiceConfig().isMute);
+}
