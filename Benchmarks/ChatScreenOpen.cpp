@@ -16,7 +16,7 @@
 #include "Dispatch/Schedulers.h"
 #include "Dispatch/TestScheduler.h"
 #include "Foundation/Log.h"
-#include "Navigation/NavigationController.h"
+#include "Widgets/NavigationController.h"
 #include "Speech/ScriptedSpeechRecognizer.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Screen.h"
@@ -77,7 +77,7 @@ void storeChat(const std::string& id, int count) {
 
 struct Opened {
     ui::Window* window;
-    nav::NavigationController* navigation;
+    ui::NavigationController* navigation;
     ChatViewController* screen;
 };
 
@@ -90,9 +90,9 @@ Opened openScreen(const std::string& id) {
         std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<NoMicrophone>());
     auto* screen = new ChatViewController(std::move(deps));
     screen->chatId = id;
-    auto* navigation = new nav::NavigationController(screen);
+    auto* navigation = new ui::NavigationController(screen);
     window->show();
-    nav::setRootViewController(window, navigation);
+    ui::setRootViewController(window, navigation);
     settle(window);
     advance(window, 0.25);  // the delayed reload and scroll of the list
     window->grab();         // the first painted frame
