@@ -117,11 +117,6 @@ void ChatViewController::setupViews() {
     loadingView = new ui::ActivityIndicator(33, this);
     loadingView->setColor(AppColor::primaryText);
 
-    // Popovers are screens of the UI kit: a zero-sized child presents them over this window.
-    popoverHost = new ui::ViewController(this);
-    popoverHost->setGeometry(0, 0, 0, 0);
-    popoverHost->setAttribute(Qt::WA_TransparentForMouseEvents);
-
     ratingPopup->setHidden(true);
     rating = new RatingPrompt(ratingPopup);
 
@@ -174,7 +169,6 @@ void ChatViewController::setupLayout() {
     // rating and rename popups: over everything
     ui::layout(ratingPopup).edges().equalTo(this);
     setupUpdateTitleChatPopup();
-    popoverHost->raise();
 }
 
 void ChatViewController::setupRx() {
@@ -361,7 +355,7 @@ void ChatViewController::setOutputMode(bool flag) {
 }
 
 void ChatViewController::presentInputImagePopup() {
-    InputImagePopup::presentFrom(popoverHost, inputChatView->plusButton, this);
+    InputImagePopup::presentFrom(this, inputChatView->plusButton, this);
 }
 
 void ChatViewController::cancelEdit() {

@@ -172,7 +172,7 @@ public:
 
     void runAfterDelay(double seconds, std::function<void()> work);
     // The screen that presents this screen's popovers and the image viewer.
-    ui::ViewController* presenter() const { return popoverHost; }
+    ui::ViewController* presenter() { return this; }
 
     // ui::TableViewDataSource
     int numberOfSections(ui::TableView&) override;
@@ -216,7 +216,6 @@ private:
     QString inputText() const;
     void setInputText(const std::string& text);
 
-    ui::ViewController* popoverHost = nullptr;
     RatingPrompt* rating = nullptr;
     bool loading = false;
     // A submitted message whose photo is being scaled: a second send waits for it.

@@ -64,7 +64,7 @@ void ChatViewController::openImageViewer(const ui::IndexPath& indexPath) {
     auto* viewer = new ImageTapViewController();
     viewer->imageData = QString::fromStdString(*source);
     viewer->modalPresentationStyle = ui::PresentationStyle::overFullScreen;
-    popoverHost->present(viewer, true);
+    present(viewer, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,7 +205,7 @@ void ChatViewController::presentActionPopup() {
     popup->popover.showsArrow = false;
     popup->popover.backgroundColor = AppColor::surface;
     popup->setDelegate(this);
-    popoverHost->present(popup, true);
+    present(popup, true);
 }
 
 void ChatViewController::didTapRename() { renameChat(); }
