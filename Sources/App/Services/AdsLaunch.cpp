@@ -5,6 +5,9 @@
 #include "Foundation/Log.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/GoogleMobileAdsConsentManager.h"
+#include "System/TrackingPermission.h"
+
+#include <QPointer>
 
 #include <QWidget>
 
@@ -13,13 +16,17 @@ bool startCalled = false;
 }  // namespace
 
 void AdsLaunch::gatherConsentAndStartAds(QWidget* presenter) {
-    auto& consent = GoogleMobileAdsConsentManager::shared();
-    consent.gatherConsent(presenter, [](std::optional<Error> error) {
-        if (error) oxulog::line("Error: " + error->message);
-        if (GoogleMobileAdsConsentManager::shared().canRequestAds()) startMobileAds();
-    });
     // Consent given at an earlier run: no need to wait for the update.
-    if (consent.canRequestAds()) startMobileAds();
+    if (GoogleMobileAdsConsentManager::shared().canRequestAds()) startMobileAds();
+    // The tracking question comes first: two questions open at once would cover each other.
+    QPointer<QWidget> target(presenter);
+    TrackingPermission::shared().requestTrackingAuthorization([target](TrackingPermission::Status) {
+        if (!target) return;
+        GoogleMobileAdsConsentManager::shared().gatherConsent(target.data(), [](std::optional<Error> error) {
+            if (error) oxulog::line("Error: " + error->message);
+            if (GoogleMobileAdsConsentManager::shared().canRequestAds()) startMobileAds();
+        });
+    });
 }
 
 void AdsLaunch::startMobileAds() {

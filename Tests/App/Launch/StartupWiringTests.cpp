@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 #include "Network/ImageCache.h"
 #include "Services/AdsLaunch.h"
+#include "System/TrackingPermission.h"
 #include "Services/ImageLoading.h"
 #include "TestEnvironment.h"
 #include "Views/Components/ViewHelpers.h"
@@ -79,6 +80,9 @@ TEST(StartupWiring, AdsStartOnceConsentAllowsThemAndNeverWithoutConsent) {
         {"consent asked and answered", true, true, false, 1},
         {"the consent information cannot be had", true, std::nullopt, true, 0},
     };
+    // The tracking question is answered at once, so consent follows it.
+    TrackingPermission::shared().setPrompter(
+        [](TrackingPermission::Completion done) { done(TrackingPermission::Status::denied); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         VirtualTime time;
@@ -103,4 +107,5 @@ TEST(StartupWiring, AdsStartOnceConsentAllowsThemAndNeverWithoutConsent) {
     MobileAds::shared().reset();
     ConsentInformation::shared().reset();
     AdsLaunch::reset();
+    TrackingPermission::shared().setPrompter(nullptr);
 }
