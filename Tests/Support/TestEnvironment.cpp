@@ -8,16 +8,23 @@
 
 namespace {
 QString currentHome;
-}
+QTemporaryDir* processDirectory = nullptr;
+}  // namespace
 
 void TestEnvironment::prepareProcess() {
-    static QTemporaryDir processDir(QDir::tempPath() + QStringLiteral("/oxu-test-XXXXXX"));
+    processDirectory = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/oxu-test-XXXXXX"));
+    QTemporaryDir& processDir = *processDirectory;
     for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
         const QString path = processDir.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
         QDir().mkpath(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(name, path.toLocal8Bit());
     }
+}
+
+void TestEnvironment::finishProcess() {
+    delete processDirectory;
+    processDirectory = nullptr;
 }
 
 QString TestEnvironment::home() { return currentHome; }

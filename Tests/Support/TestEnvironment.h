@@ -12,6 +12,8 @@ class TestEnvironment : public ::testing::EmptyTestEventListener {
 public:
     // Process-wide: HOME-based caches (XDG_*) point into a temporary folder.
     static void prepareProcess();
+    // Removes the process-wide temporary folder.
+    static void finishProcess();
     // The current test's OXU_HOME.
     static QString home();
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -14,5 +17,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OXU"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnvironment);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt's PulseAudio backend can abort in its own clean-up at process exit (a main-loop
+    // assertion), after every test has passed: leave without running exit-time destructors.
+    TestEnvironment::finishProcess();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
