@@ -28,6 +28,21 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 
 bool isWebAddress(const std::string& text) { return canOpenURLString(QString::fromStdString(text)); }
 
+// Reads the assistant's answer from a chat response for a view model that may have gone. A
+// failed answer goes to the completion; a good one to onAnswer with the view model.
+template <typename Completion, typename OnAnswer>
+void withAnswer(const JsonResponse& response, const std::weak_ptr<ChatViewModel>& viewModel, const Completion& completion,
+                OnAnswer onAnswer) {
+    auto self = viewModel.lock();
+    if (!self) return;
+    auto answer = ChatReplyReader::answer(response, self->defaultError);
+    if (!answer.ok()) {
+        if (completion) completion(answer.error());
+        return;
+    }
+    onAnswer(self, answer.value());
+}
+
 }  // namespace
 
 ChatViewModel::ChatViewModel(ModelManagerImpl& modelManager, RemoteConfigManagerImpl& remoteConfigManager)
@@ -196,14 +211,9 @@ void ChatViewModel::requestGreeting(const std::string& chatId, MessageCompletion
 
 void ChatViewModel::handleChatResponse(const JsonResponse& response, std::weak_ptr<ChatViewModel> viewModel,
                                        const std::string& chatId, MessageCompletion completion) {
-    auto self = viewModel.lock();
-    if (!self) return;
-    auto answer = ChatReplyReader::answer(response, self->defaultError);
-    if (!answer.ok()) {
-        if (completion) completion(answer.error());
-        return;
-    }
-    self->saveAssistantAnswer(chatId, answer.value(), std::move(completion));
+    withAnswer(response, viewModel, completion, [&](const std::shared_ptr<ChatViewModel>& self, const std::string& answer) {
+        self->saveAssistantAnswer(chatId, answer, std::move(completion));
+    });
 }
 
 void ChatViewModel::saveAssistantAnswer(const std::string& chatId, const std::string& answer, MessageCompletion completion) {
@@ -250,15 +260,10 @@ void ChatViewModel::storeAfterDelay(const std::string& chatId, MessageModel mess
 
 void ChatViewModel::handleImagePromptResponse(const JsonResponse& response, std::weak_ptr<ChatViewModel> viewModel,
                                               const std::string& chatId, ImageCompletion completion) {
-    auto self = viewModel.lock();
-    if (!self) return;
-    auto answer = ChatReplyReader::answer(response, self->defaultError);
-    if (!answer.ok()) {
-        if (completion) completion(answer.error());
-        return;
-    }
-    self->outputImagePrompt = answer.value();
-    ChatImageChain::start(self, chatId, answer.value(), std::move(completion));
+    withAnswer(response, viewModel, completion, [&](const std::shared_ptr<ChatViewModel>& self, const std::string& answer) {
+        self->outputImagePrompt = answer;
+        ChatImageChain::start(self, chatId, answer, std::move(completion));
+    });
 }
 
 Result<std::string> ChatViewModel::pollImageStatus(const GetGenerateArayResultModel& state, const Error& defaultError) {
