@@ -1,6 +1,7 @@
 #include "ErrorPopup.h"
 
-#include "Dispatch/Schedulers.h"
+#include "PopupCard.h"
+
 #include "Foundation/Log.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
@@ -15,13 +16,7 @@ const QString messageText = QStringLiteral("Something went wrong.\nPlease try ag
 const QString detailsText = QStringLiteral("See Details");
 
 void styleButton(ui::Button* button, const QString& title) {
-    ui::TextAttributes attributes;
-    attributes.font = appFont(18, FontWeight::bold);
-    attributes.color = AppColor::primaryText;
-    button->setAttributedTitle(ui::AttributedString(title, attributes));
-    button->setBackgroundColor(AppColor::surface);
-    button->setCornerRadius(25 * designScale());
-    button->setClipsToBounds(true);
+    popupcard::styleButton(button, title, AppColor::primaryText, AppColor::surface);
 }
 }  // namespace
 
@@ -34,14 +29,8 @@ ErrorPopup::ErrorPopup(QWidget* parent) : ui::View(parent) {
 void ErrorPopup::setupViews() {
     setUserInteractionEnabled(true);
     frameView->setUserInteractionEnabled(true);
-    opacityButton->setBackgroundColor(QColor(0, 0, 0, 204));
-    frameView->setBackgroundColor(AppColor::popupBackground);
-    frameView->setCornerRadius(25 * designScale());
-    frameView->setClipsToBounds(true);
-
-    titleLabel->setText(QStringLiteral("Error"));
-    titleLabel->setTextColor(AppColor::primaryText);
-    titleLabel->setFont(appFont(20, FontWeight::bold));
+    popupcard::styleBackdropAndCard(opacityButton, frameView);
+    popupcard::styleTitle(titleLabel, QStringLiteral("Error"));
 
     // The message, with "See Details" as the tappable second run.
     subtitleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -74,20 +63,11 @@ void ErrorPopup::setupViews() {
 
 void ErrorPopup::setupLayout() {
     const double s = designScale();
-    ui::addSubview(this, opacityButton);
-    ui::addSubview(this, frameView);
-    for (QWidget* view : std::initializer_list<QWidget*>{titleLabel, subtitleLabel, errorFrame, contactUsButton, okButton})
-        ui::addSubview(frameView, view);
+    popupcard::addViews(this, opacityButton, frameView, {titleLabel, subtitleLabel, errorFrame, contactUsButton, okButton});
     ui::addSubview(errorFrame, errorCodeLabel);
     ui::addSubview(errorFrame, errorDetailLabel);
 
-    ui::layout(opacityButton).edges().equalTo(this);
-    ui::layout(frameView).horizontalEdges().equalTo(this).inset(26 * s);
-    ui::layout(frameView).centerY().equalTo(this);
-    ui::layout(titleLabel).centerX().equalTo(frameView);
-    ui::layout(titleLabel).top().equalTo(frameView).top().offset(20 * s);
-    ui::layout(subtitleLabel).horizontalEdges().equalTo(frameView).inset(20 * s);
-    ui::layout(subtitleLabel).top().equalTo(titleLabel).bottom().offset(20 * s);
+    popupcard::layoutCard(this, opacityButton, frameView, titleLabel, subtitleLabel);
     ui::layout(errorFrame).horizontalEdges().equalTo(frameView).inset(20 * s);
     errorFrameTop = ui::layout(errorFrame).top().equalTo(subtitleLabel).bottom().offset(0);
     errorFrameHeight = ui::layout(errorFrame).height().lessThanOrEqualTo(0.0);
@@ -96,28 +76,17 @@ void ErrorPopup::setupLayout() {
     ui::layout(errorDetailLabel).horizontalEdges().equalTo(errorFrame);
     ui::layout(errorDetailLabel).bottom().equalTo(errorFrame);
     ui::layout(errorDetailLabel).top().equalTo(errorCodeLabel).bottom().offset(5 * s);
-    ui::layout(contactUsButton).top().equalTo(errorFrame).bottom().offset(20 * s);
-    ui::layout(contactUsButton).leading().equalTo(frameView).leading().offset(20 * s);
-    ui::layout(contactUsButton).bottom().equalTo(frameView).bottom().offset(-20 * s);
-    ui::layout(contactUsButton).height().equalTo(50 * s);
-    ui::layout(contactUsButton).width().equalTo(frameView).width().multipliedBy(0.423);
-    ui::layout(okButton).trailing().equalTo(frameView).trailing().offset(-20 * s);
-    ui::layout(okButton).centerY().equalTo(contactUsButton);
-    ui::layout(okButton).height().equalTo(50 * s);
-    ui::layout(okButton).width().equalTo(frameView).width().multipliedBy(0.423);
+    popupcard::layoutButtonPair(frameView, errorFrame, contactUsButton, okButton);
 }
 
 void ErrorPopup::setupRx() {
     auto bind = [this](ui::Button* button, std::function<void()> ErrorPopup::*action) {
-        ui::throttledTap(button)
-            .observeOn(Schedulers::main())
-            .subscribe([this, action](const Unit&) {
-                if (this->*action) (this->*action)();
-                lastAPIError.reset();
-                errorModel.reset();
-                setExpanded(false);
-            })
-            .disposedBy(disposeBag);
+        popupcard::onTap(button, disposeBag, [this, action] {
+            if (this->*action) (this->*action)();
+            lastAPIError.reset();
+            errorModel.reset();
+            setExpanded(false);
+        });
     };
     bind(opacityButton, &ErrorPopup::hidePopupAction);
     bind(okButton, &ErrorPopup::hidePopupAction);

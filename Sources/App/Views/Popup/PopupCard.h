@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Reactive/Rx.h"
+#include "Widgets/Button.h"
+#include "Widgets/Label.h"
+#include "Widgets/View.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+// The parts the alert popups share: a dimmed full-size backdrop button behind a rounded card with
+// a bold centred title over a subtitle, and pill buttons at the card's foot.
+namespace popupcard {
+
+// Colours the backdrop and rounds the card.
+void styleBackdropAndCard(ui::Button* backdrop, ui::View* card);
+// The card's bold title.
+void styleTitle(ui::Label* title, const QString& text);
+// A rounded button with a bold title.
+void styleButton(ui::Button* button, const QString& title, const QColor& titleColor, const QColor& background);
+
+// Adds the backdrop and the card to the popup, then the card's own views in order.
+void addViews(ui::View* popup, ui::Button* backdrop, ui::View* card, std::initializer_list<QWidget*> cardViews);
+// Fills the popup with the backdrop, centres the card and stacks the title over the subtitle.
+void layoutCard(ui::View* popup, ui::Button* backdrop, ui::View* card, ui::Label* title, ui::Label* subtitle);
+// Two buttons side by side at the foot of the card, below `above`.
+void layoutButtonPair(ui::View* card, QWidget* above, ui::Button* leading, ui::Button* trailing);
+
+// Runs action on the main queue on each (throttled) tap of the button.
+void onTap(ui::Button* button, rx::DisposeBag& disposeBag, std::function<void()> action);
+
+}  // namespace popupcard
