@@ -71,19 +71,41 @@ void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
         });
 }
 
-void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
+void ChatRequestFlow::fetchAccessToken(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& clientId,
+                                       std::int64_t now, std::function<void(bool success)> done) {
     AnalyticService::logEvent(Event::api_request, Json{{"value", "get_token"}});
-    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
     std::weak_ptr<BaseViewModel> weakViewModel = viewModel;
-    APIClient::getToken(viewModel->userDefault.authenConfig().clientId,
-                        [weak, weakViewModel, now](std::optional<std::string> token, std::optional<Error> error) {
-                            BaseViewModel::storeAccessToken(
-                                std::move(token), std::move(error), weakViewModel,
-                                [weak](bool success) {
-                                    if (auto self = weak.lock()) self->handleAccessTokenResult(success);
-                                },
-                                now);
-                        });
+    APIClient::getToken(clientId, [weakViewModel, now, done = std::move(done)](std::optional<std::string> token,
+                                                                             std::optional<Error> error) {
+        BaseViewModel::storeAccessToken(std::move(token), std::move(error), weakViewModel, done, now);
+    });
+}
+
+void ChatRequestFlow::requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
+                                  std::function<void(Result<MessageModel>)> done) {
+    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
+    APIClient::sendChat(chatId, [weakViewModel, chatId, done = std::move(done)](const JsonResponse& response) {
+        ChatViewModel::handleChatResponse(response, weakViewModel, chatId, done);
+    });
+}
+
+void ChatRequestFlow::requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
+                                   std::function<void(Result<std::string>)> done) {
+    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
+    APIClient::generateImagePrompt(chatId, [weakViewModel, chatId, done = std::move(done)](const JsonResponse& response) {
+        ChatViewModel::handleImagePromptResponse(response, weakViewModel, chatId, done);
+    });
+}
+
+bool ChatRequestFlow::isRenewable(const Error& error, bool isAccessToken) {
+    return error.message == credentialsRefused && !isAccessToken;
+}
+
+void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
+    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
+    fetchAccessToken(viewModel, viewModel->userDefault.authenConfig().clientId, now, [weak](bool success) {
+        if (auto self = weak.lock()) self->handleAccessTokenResult(success);
+    });
 }
 
 void ChatRequestFlow::handleAccessTokenResult(bool success) {
@@ -150,28 +172,20 @@ void ChatRequestFlow::sendUserMessage() {
 
 void ChatRequestFlow::sendChat() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    const std::string id = chatId;
-    APIClient::sendChat(id, [weak, weakViewModel, id](const JsonResponse& response) {
-        ChatViewModel::handleChatResponse(response, weakViewModel, id, [weak](Result<MessageModel> result) {
-            if (auto self = weak.lock()) self->handleChatReply(result);
-        });
+    requestChat(viewModel, chatId, [weak](Result<MessageModel> result) {
+        if (auto self = weak.lock()) self->handleChatReply(result);
     });
 }
 
 void ChatRequestFlow::requestImageGeneration() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    const std::string id = chatId;
-    APIClient::generateImagePrompt(id, [weak, weakViewModel, id](const JsonResponse& response) {
-        ChatViewModel::handleImagePromptResponse(response, weakViewModel, id, [weak](Result<std::string> result) {
-            if (auto self = weak.lock()) self->handleImageReply(result);
-        });
+    requestImage(viewModel, chatId, [weak](Result<std::string> result) {
+        if (auto self = weak.lock()) self->handleImageReply(result);
     });
 }
 
 void ChatRequestFlow::handleError(const Error& error, bool isGreeting) {
-    if (error.message == credentialsRefused && !isAccessToken) {
+    if (isRenewable(error, isAccessToken)) {
         isAccessToken = true;
         checkAccessTokenAndSend(isGreeting);
         return;
@@ -206,7 +220,7 @@ void ChatRequestFlow::handleGreetingReply(const Result<MessageModel>& result) {
 void ChatRequestFlow::handleImageReply(const Result<std::string>& result) {
     // During a renewal the pending row stays: the picture is still on its way.
     if (!result.ok()) {
-        const bool renewing = result.error().message == credentialsRefused && !isAccessToken;
+        const bool renewing = isRenewable(result.error(), isAccessToken);
         if (!renewing) setProcessing(false);
         return handleError(result.error(), false);
     }

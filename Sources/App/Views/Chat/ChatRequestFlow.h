@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,20 @@ public:
     void requestImageGeneration();
 
     void handleChatReply(const Result<MessageModel>& result);
+
+    // The request steps the flow shares with screens that run their own cycle. Each owner's
+    // completion checks that the owner is still there; the view model is held weakly.
+    // Asks for an access token for clientId; done gets whether it was stored.
+    static void fetchAccessToken(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& clientId,
+                                 std::int64_t now, std::function<void(bool success)> done);
+    // Sends the stored conversation; done gets the stored answer or the error.
+    static void requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
+                            std::function<void(Result<MessageModel>)> done);
+    // Asks for a picture prompt and then the picture; done gets its address or the error.
+    static void requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
+                             std::function<void(Result<std::string>)> done);
+    // Whether an error is the refused token that gets one renewal and resend.
+    static bool isRenewable(const Error& error, bool isAccessToken);
     void handleGreetingReply(const Result<MessageModel>& result);
     void handleImageReply(const Result<std::string>& result);
 

@@ -3,10 +3,10 @@
 
 #include "ChatViewController.h"
 
+#include "ChatRequestFlow.h"
 #include "ChatViewModel.h"
 
 #include "Models/ErrorModel.h"
-#include "Services/APIClient.h"
 #include "Services/AnalyticService.h"
 #include "Services/HapticsManager.h"
 #include "Services/ModelManagerImpl.h"
@@ -22,8 +22,6 @@
 #include "Widgets/ActivityIndicator.h"
 
 namespace {
-
-const char* const credentialsRefused = "Could not validate credentials";
 
 std::int64_t nowWholeSeconds() { return static_cast<std::int64_t>(std::llround(Clock::shared()->now())); }
 
@@ -64,18 +62,10 @@ void ChatViewController::checkAccessTokenAndSend(bool isGreeting) {
 }
 
 void ChatViewController::fetchAccessToken(std::int64_t now) {
-    AnalyticService::logEvent(Event::api_request, Json{{"value", "get_token"}});
     QPointer<ChatViewController> self(this);
-    std::weak_ptr<BaseViewModel> weakViewModel = viewModel;
-    APIClient::getToken(userDefault.authenConfig().clientId,
-                        [self, weakViewModel, now](std::optional<std::string> token, std::optional<Error> error) {
-                            BaseViewModel::storeAccessToken(
-                                std::move(token), std::move(error), weakViewModel,
-                                [self](bool success) {
-                                    if (self) self->handleAccessTokenResult(success);
-                                },
-                                now);
-                        });
+    ChatRequestFlow::fetchAccessToken(viewModel, userDefault.authenConfig().clientId, now, [self](bool success) {
+        if (self) self->handleAccessTokenResult(success);
+    });
 }
 
 void ChatViewController::handleAccessTokenResult(bool success) {
@@ -206,23 +196,15 @@ void ChatViewController::sendAfterStoring() {
 
 void ChatViewController::sendChat() {
     QPointer<ChatViewController> self(this);
-    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    const std::string id = chatId;
-    APIClient::sendChat(id, [self, weakViewModel, id](const JsonResponse& response) {
-        ChatViewModel::handleChatResponse(response, weakViewModel, id, [self](Result<MessageModel> result) {
-            if (self) self->handleChatReply(result);
-        });
+    ChatRequestFlow::requestChat(viewModel, chatId, [self](Result<MessageModel> result) {
+        if (self) self->handleChatReply(result);
     });
 }
 
 void ChatViewController::requestImageGeneration() {
     QPointer<ChatViewController> self(this);
-    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    const std::string id = chatId;
-    APIClient::generateImagePrompt(id, [self, weakViewModel, id](const JsonResponse& response) {
-        ChatViewModel::handleImagePromptResponse(response, weakViewModel, id, [self](Result<std::string> result) {
-            if (self) self->handleImageReply(result);
-        });
+    ChatRequestFlow::requestImage(viewModel, chatId, [self](Result<std::string> result) {
+        if (self) self->handleImageReply(result);
     });
 }
 
@@ -230,7 +212,7 @@ void ChatViewController::requestImageGeneration() {
 // Replies
 
 void ChatViewController::handleReplyError(const Error& error, bool isGreeting) {
-    if (error.message == credentialsRefused && !isAccessToken) {
+    if (ChatRequestFlow::isRenewable(error, isAccessToken)) {
         isAccessToken = true;
         checkAccessTokenAndSend(isGreeting);
         return;
@@ -275,7 +257,7 @@ void ChatViewController::handleChatReply(const Result<MessageModel>& result) {
 void ChatViewController::handleImageReply(const Result<std::string>& result) {
     if (!result.ok()) {
         // During a renewal the pending row stays: the picture is still on its way.
-        if (!(result.error().message == credentialsRefused && !isAccessToken)) {
+        if (!ChatRequestFlow::isRenewable(result.error(), isAccessToken)) {
             isProcessing = false;
             chatTableView->reloadData();
         }
@@ -286,9 +268,7 @@ void ChatViewController::handleImageReply(const Result<std::string>& result) {
     chatTableView->reloadData();
     runAfterDelay(0.35, [this] { scrollToBottom(); });
     checkRatingPopup();
-    AnalyticService::logEvent(Event::api_success, Json{{"value", "chat"}});
-    BaseViewModel::logApiTime(timeGen);
-    isAccessToken = false;
+    logReplySuccess();
 }
 
 void ChatViewController::scrollToBottom() {
