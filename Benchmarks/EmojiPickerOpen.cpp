@@ -85,6 +85,10 @@ double medianKeystroke(Host& host, const std::shared_ptr<const EmojiCatalogue>& 
 
 void report() {
     Host host;
+    const auto parseStart = Clock::now();
+    const auto parsed = EmojiCatalogue::load(EmojiCatalogue::systemFilePath());
+    std::printf("reading and parsing the system emoji file once: %.1f ms (on a background thread in the app)\n",
+                micros(parseStart) / 1000);
     const auto full = EmojiCatalogue::shared();
     const auto small = full->firstEmoji(100);
     std::printf("catalogue: %zu emoji (%zu sequences) vs %zu\n", full->emojiCount(), full->sequenceCount(), small->emojiCount());

@@ -42,6 +42,8 @@ TaskEditViewController::~TaskEditViewController() { oxulog::line("========= Dein
 
 void TaskEditViewController::setupViews() {
     BaseViewController::setupViews();
+    // The picker's catalogue is read on a background thread while the person fills the form.
+    EmojiCatalogue::preload();
     baseHeader->configure(taskModel ? HeaderType::taskEdit : HeaderType::taskCreate);
     baseHeader->leadingLabel->setText(QStringLiteral("Tasks"));
 
