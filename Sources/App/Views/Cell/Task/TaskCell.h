@@ -6,7 +6,7 @@
 #include "Widgets/TableViewCell.h"
 #include "Widgets/View.h"
 
-// A task of a tutor: emoji, name and description (the tutor section's grid, the tutor editor).
+// One task in a grid: its emoji and name on top, its description below, on a rounded card.
 class TaskCell : public ui::CollectionViewCell {
     Q_OBJECT
 public:
@@ -15,12 +15,11 @@ public:
     ui::Lazy<ui::View> topView{this};
     ui::Lazy<ui::Label> taskThumb{topView.get()};
     ui::Lazy<ui::Label> taskName{topView.get()};
-    ui::Lazy<ui::View> taskFrameThumb{topView.get()};
+    ui::Lazy<ui::View> taskFrameThumb{topView.get()};  // a 32 x 32 spacer the name follows
     ui::Lazy<ui::Label> taskDes{this};
 
-    void configure(const TaskModel& task);
-
-private:
-    void setupViews();
-    void setupLayout();
+    virtual void setupViews();
+    virtual void setupLayout();
+    // Shows the task's name, emoji and description; nothing else changes.
+    virtual void configure(const TaskModel& task);
 };
