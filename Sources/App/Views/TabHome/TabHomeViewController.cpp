@@ -107,7 +107,7 @@ void TabHomeViewController::setupRx() {
     BaseViewController::setupRx();
     setupErrorPopup();
     bindHeaderSpeaker();
-    setupNotificationPopup({}, {});
+    setupModelChangeConfirmation();
 
     QPointer<TabHomeViewController> self(this);
     baseHeader->actionButton->tap()
