@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "Foundation/AppPaths.h"
+#include "Foundation/PrivateFiles.h"
 #include "Foundation/StrictJson.h"
 #include "Foundation/Log.h"
 
@@ -87,7 +88,7 @@ bool UserDefaults::writeLocked(const std::map<std::string, std::string>& next) {
     for (const auto& [key, text] : next) document[key] = text;
     const std::string bytes = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    privatefiles::makeFolder(QFileInfo(path).absolutePath());
     // Temp file + fsync + rename: the old file stays whole until the new one is complete. The
     // temporary file is created owner-only, so the settings are never readable by others.
     const std::string target = QFile::encodeName(path).toStdString();
