@@ -1,5 +1,6 @@
 #include "ChatRequestFlow.h"
 
+#include "ChatReplyReader.h"
 #include "ChatViewModel.h"
 
 #include "Models/ErrorModel.h"
@@ -98,7 +99,10 @@ void ChatRequestFlow::requestImage(const std::shared_ptr<ChatViewModel>& viewMod
 }
 
 bool ChatRequestFlow::isRenewable(const Error& error, bool isAccessToken) {
-    return error.message == credentialsRefused && !isAccessToken;
+    // A 401 in the common error shape refuses the token as plainly as the backend's own text.
+    const bool refused = error.message == credentialsRefused ||
+                         (error.domain == ChatReplyReader::serviceErrorDomain && error.code == 401);
+    return refused && !isAccessToken;
 }
 
 void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
