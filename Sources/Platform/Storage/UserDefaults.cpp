@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,9 +47,30 @@ UserDefaults& UserDefaults::shared() {
 
 UserDefaults::UserDefaults(QString filePath) : path(std::move(filePath)) {}
 
+// A write killed before its rename leaves "<file>.tmp-<pid>" behind, a full copy of the settings.
+// Those of processes that are gone, or older than any write takes, are removed.
+void UserDefaults::removeStaleTemporaryFiles() const {
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + QStringLiteral(".tmp-");
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
+    for (const QFileInfo& temp : folder.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        bool isNumber = false;
+        const qint64 pid = temp.fileName().mid(prefix.size()).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0) continue;
+        const bool writerGone = pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (writerGone || temp.lastModified().toUTC() < old) {
+            if (QFile::remove(temp.absoluteFilePath())) {
+                oxulog::line("Settings: removed the unfinished write " + temp.fileName().toStdString());
+            }
+        }
+    }
+}
+
 void UserDefaults::loadIfNeeded() {
     if (loaded) return;
     loaded = true;
+    removeStaleTemporaryFiles();
     QFile file(path);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
