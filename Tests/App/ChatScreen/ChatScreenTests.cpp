@@ -563,6 +563,31 @@ TEST_F(ChatScreenFixture, StaleTokenIsRenewedBeforeTheMessageIsStoredAndAFailedR
     }
 }
 
+TEST_F(ChatScreenFixture, TheTokenAgeIsTakenFromNowTruncatedLikeEveryOtherCheck) {
+    struct Case {
+        std::int64_t age;  // whole seconds between the token and the truncated now
+        std::size_t tokenRequests;
+    };
+    for (const Case c : {Case{3500, 0}, Case{3501, 1}}) {
+        SCOPED_TRACE(c.age);
+        backend.clearRequests();
+        storeChat("c1", {});
+        open("c1");
+        // Now is 0.6 s past a whole second: rounding it would add a second to the token's age.
+        const double now = Clock::shared()->now();
+        advance(std::floor(now) + 1.6 - now);
+        const auto whole = static_cast<std::int64_t>(Clock::shared()->now());
+        auto auth = UserDefaultService::shared().authenConfig();
+        auth.createTime = whole - c.age;
+        UserDefaultService::shared().setAuthenConfig(auth);
+        EXPECT_EQ(BaseViewModel::tokenCheckNow(), whole);
+        typeAndSend("Hello");
+        ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+        EXPECT_EQ(backend.requests("/token").size(), c.tokenRequests);
+        advance(replyDelay + 0.5);
+    }
+}
+
 TEST_F(ChatScreenFixture, TappingAPictureOpensTheViewerUnlessTheKeyboardIsUp) {
     storeChat("c1", {message("u", "user", "Mine", "iVBORw0KGgo="), message("a", "assistant", "No picture here")});
     open("c1");

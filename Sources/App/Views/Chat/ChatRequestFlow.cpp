@@ -56,7 +56,7 @@ void ChatRequestFlow::send(std::string text, std::optional<QImage> photo) {
 void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
     BaseViewModel::checkAccessToken(
-        static_cast<std::int64_t>(Clock::shared()->now()), viewModel,
+        BaseViewModel::tokenCheckNow(), viewModel,
         [weak] {
             if (auto self = weak.lock()) self->stopLoading();
         },
