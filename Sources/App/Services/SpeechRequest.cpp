@@ -2,8 +2,7 @@
 
 #include "APIClient.h"
 
-#include <QString>
-
+#include <algorithm>
 #include <memory>
 
 namespace {
