@@ -45,11 +45,11 @@ Result<std::string> moveAside(const std::string& path) {
     for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
     fs::rename(path, target, ec);
     if (ec) return Error{"ObjectStore", ec.value(), "Could not move " + path + " aside: " + ec.message()};
-    restrictToOwner(target);
     for (const char* suffix : {"-wal", "-shm"}) {
         std::error_code ignored;
         if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, target + suffix, ignored);
     }
+    restrictToOwner(target);
     return target;
 }
 
@@ -117,6 +117,7 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
     failure = Failure::Other;
     std::error_code ec;
     if (fs::exists(path, ec)) {
+        restrictToOwner(path);
         // Checked through a read-only connection first: closing a read-write connection to a
         // damaged file would let SQLite delete its -wal, which belongs with the kept copy.
         if (auto r = quickCheck(path); !r) {
