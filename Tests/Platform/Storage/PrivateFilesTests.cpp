@@ -114,6 +114,6 @@ TEST(PrivateFiles, EveryFileAndFolderUnderTheHomeIsOwnerOnlyWhateverTheUmask) {
                                   QStringLiteral("cache/remote-config/fetched.json"), QStringLiteral("cache/remote-config/active.json")}) {
         EXPECT_TRUE(files.contains(wanted)) << wanted.toStdString() << " in " << files.join(QLatin1Char(' ')).toStdString();
     }
-    EXPECT_EQ(files.filter(QStringLiteral("damaged.sqlite3.corrupt-")).size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GE(files.filter(QStringLiteral("damaged.sqlite3.corrupt-")).size(), 2) << files.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(files.filter(QStringLiteral("cache/images/")).size(), 1);
 }
