@@ -315,8 +315,11 @@ TEST_F(APIClientRequests, AnswersOverTheirKindsLimitFailAsTooLarge) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.route);
         for (const std::size_t size : {c.limit, c.limit + 1}) {
-            // A JSON text of exactly `size` bytes.
-            backend.setFault(c.route, RouteFault{200, "\"" + std::string(size - 2, 'a') + "\""});
+            // A JSON text of exactly `size` bytes, of letters that do not compress away.
+            std::string text(size - 2, 'a');
+            std::uint32_t seed = 7;
+            for (char& ch : text) ch = char('a' + ((seed = seed * 1664525u + 1013904223u) >> 24) % 26);
+            backend.setFault(c.route, RouteFault{200, "\"" + text + "\""});
             bool done = false;
             std::optional<Error> error;
             c.call([&](std::optional<Error> e) {
