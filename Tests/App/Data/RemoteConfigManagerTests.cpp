@@ -285,7 +285,7 @@ TEST(RemoteConfigManager, AnUnusableCachedDocumentIsLoggedAndKeptAside) {
         {"the wrong shape", R"({"version":"seven","entries":[]})"},
         {"entries that do not decode", QByteArray::fromStdString(Json{{"version", 3}, {"entries", halfDecodable}}.dump())},
     };
-    const QDir cache(QDir(TestEnvironment::home()).filePath(QStringLiteral("cache/remote-config")));
+    QDir cache(QDir(TestEnvironment::home()).filePath(QStringLiteral("cache/remote-config")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cache.removeRecursively();
