@@ -10,7 +10,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<UserDefaultService::Key, std::string_view>, 12> keyNames{{
+constexpr std::array<std::pair<UserDefaultService::Key, std::string_view>, 13> keyNames{{
     {UserDefaultService::Key::isFirstLaunch, "isFirstLaunch"},
     {UserDefaultService::Key::isFirstHome, "isFirstHome"},
     {UserDefaultService::Key::isCreateRealm, "isCreateRealm"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<UserDefaultService::Key, std::string_view>, 12> k
     {UserDefaultService::Key::authenConfig, "authenConfig"},
     {UserDefaultService::Key::historyTask, "historyTask"},
     {UserDefaultService::Key::ratingConfig, "ratingConfig"},
+    {UserDefaultService::Key::emojiSkinTone, "emojiSkinTone"},
 }};
 }  // namespace
 
