@@ -85,7 +85,7 @@ private:
     void persistActive();
     QNetworkReply* get(const QUrl& url, int timeoutMs);
     Result<RemoteConfigDocument> readReply(QNetworkReply* reply) const;
-    std::optional<Error> checkUrl() const;
+    [[nodiscard]] std::optional<Error> checkUrl() const;
 
     const Options options;
     mutable std::mutex mutex;
