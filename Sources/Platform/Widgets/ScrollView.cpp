@@ -3,62 +3,57 @@
 #include "Layout/ConstraintLayout.h"
 
 #include <QEvent>
+#include <QPalette>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace ui {
 
-ScrollView::ScrollView(QWidget* parent) : QScrollArea(parent) {
+ScrollView::ScrollView(QWidget* parent) : QScrollArea(parent), content(new View()) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
-    setAutoFillBackground(false);
+    setWidget(content);
     viewport()->setAutoFillBackground(false);
-}
-
-void ScrollView::setContentView(QWidget* view) {
-    if (content == view) return;
-    if (content) content->removeEventFilter(this);
-    content = view;
-    if (!view) return;
-    setWidget(view);
-    // setWidget paints the content with the window colour: keep it see-through.
-    view->setAutoFillBackground(false);
-    view->installEventFilter(this);
-    updateContentSize();
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this);
 }
 
 void ScrollView::setShowsVerticalScrollIndicator(bool shows) {
-    // Without the bar the page still scrolls with the wheel and the keyboard.
     setVerticalScrollBarPolicy(shows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
+void ScrollView::setBackgroundColor(const QColor& color) {
+    QPalette p = viewport()->palette();
+    p.setColor(QPalette::Window, color);
+    viewport()->setPalette(p);
+    viewport()->setAutoFillBackground(color.alpha() > 0);
+}
+
 void ScrollView::updateContentSize() {
-    if (!content) return;
+    if (updating) return;
+    updating = true;
     const int width = viewport()->width();
-    const int fitted = layoutFittingSize(content, width).height();
-    const QSize size(width, fitted);
-    if (content->size() != size) content->resize(size);
+    const int height = std::max(layoutFittingSize(content, width).height(), 0);
+    if (content->size() != QSize(width, height)) content->resize(width, height);
     layoutIfNeeded(content);
+    updating = false;
 }
 
-double ScrollView::contentOffsetY() const { return verticalScrollBar()->value(); }
+double ScrollView::contentOffset() const { return verticalScrollBar()->value(); }
 
-void ScrollView::setContentOffsetY(double offset) { verticalScrollBar()->setValue(int(offset)); }
-
-bool ScrollView::eventFilter(QObject* watched, QEvent* event) {
-    // A part of the content changed its size: measure again.
-    if (watched == content && event->type() == QEvent::LayoutRequest) updateContentSize();
-    return QScrollArea::eventFilter(watched, event);
-}
+void ScrollView::setContentOffset(double offset) { verticalScrollBar()->setValue(int(offset)); }
 
 void ScrollView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     updateContentSize();
 }
 
-void ScrollView::showEvent(QShowEvent* event) {
-    QScrollArea::showEvent(event);
-    updateContentSize();
+bool ScrollView::eventFilter(QObject* watched, QEvent* event) {
+    // A child's size hint changed: the content may want another height.
+    if (watched == content && event->type() == QEvent::LayoutRequest) updateContentSize();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 }  // namespace ui

@@ -1,35 +1,34 @@
 #pragma once
 
-#include <QPointer>
+#include "View.h"
+
 #include <QScrollArea>
 
 namespace ui {
 
-// A vertically scrolling page. Its content view spans the scroll view's width; its height is
-// what the constraints inside it give at that width, so the page scrolls once its content is
-// taller than the scroll view. Transparent: the screen shows
-// through.
+// A vertical scroll view over one content view. The content is as wide as the viewport and as
+// high as the constraints inside it ask (measured like a self-sizing cell), so a form laid out
+// with constraints from its top to its bottom scrolls when it is taller than the screen.
 class ScrollView : public QScrollArea {
     Q_OBJECT
 public:
     explicit ScrollView(QWidget* parent = nullptr);
 
-    // Puts the content view in (pinned to all edges, as wide as the scroll view).
-    void setContentView(QWidget* content);
-    QWidget* contentView() const { return content; }
+    View* contentView() const { return content; }
     void setShowsVerticalScrollIndicator(bool shows);
-    // Measures the content again (after rows were added or removed).
+    void setBackgroundColor(const QColor& color);
+    // Measures the content again (after its constraints changed) and resizes it.
     void updateContentSize();
-    double contentOffsetY() const;
-    void setContentOffsetY(double offset);
+    double contentOffset() const;
+    void setContentOffset(double offset);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QWidget> content;
+    View* content;
+    bool updating = false;
 };
 
 }  // namespace ui

@@ -69,7 +69,7 @@ TEST_F(SettingRows, ThePageShowsTheBundledRowsAndAnUndecodableFileLeavesItsSecti
     for (QWidget* row : bundled->aboutStackView->arrangedSubviews())
         EXPECT_TRUE(qobject_cast<AboutItemView*>(row)->iconImageView->hasImage());
     screenshot(QStringLiteral("settings-tab"));
-    bundled->scrollView->setContentOffsetY(10000);
+    bundled->scrollView->setContentOffset(10000);
     screenshot(QStringLiteral("settings-tab-scrolled"));
 
     // "data_app" without an id on a row, "data_about" with an icon that does not exist: the

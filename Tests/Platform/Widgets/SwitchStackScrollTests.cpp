@@ -71,13 +71,12 @@ TEST(StackView, RowsFollowEachOtherWithTheSpacingAndAnEmptyStackHasNoHeight) {
 TEST(ScrollView, TheContentIsAsWideAsTheViewAndAsTallAsItsConstraintsSay) {
     ui::ScrollView scroll;
     scroll.resize(200, 300);
-    auto* content = new ui::View();
+    auto* content = scroll.contentView();
     auto* block = new ui::View(content);
     ui::layout(block).top().equalTo(content).offset(20);
     ui::layout(block).horizontalEdges().equalTo(content).inset(10);
     ui::layout(block).height().equalTo(700);
     ui::layout(block).bottom().equalTo(content).offset(-20);
-    scroll.setContentView(content);
     scroll.show();
     QCoreApplication::processEvents();
     const int width = scroll.viewport()->width();  // the scroll bar shows: the page is taller
@@ -87,6 +86,6 @@ TEST(ScrollView, TheContentIsAsWideAsTheViewAndAsTallAsItsConstraintsSay) {
     scroll.setShowsVerticalScrollIndicator(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(content->size(), QSize(200, 740));
-    scroll.setContentOffsetY(10000);
-    EXPECT_EQ(scroll.contentOffsetY(), 740 - scroll.viewport()->height());
+    scroll.setContentOffset(10000);
+    EXPECT_EQ(scroll.contentOffset(), 740 - scroll.viewport()->height());
 }

@@ -49,9 +49,8 @@ void TabSettingViewController::setupViews() {
     ui::addSubview(this, baseHeader);
     pinTopToTopMargin(baseHeader);
     ui::addSubview(this, scrollView);
-    scrollView->setContentView(contentView);
     for (QWidget* view : std::initializer_list<QWidget*>{appLabel, appView, ourAppLabel, appStackView, aboutLabel, aboutStackView, versionLabel})
-        ui::addSubview(contentView, view);
+        ui::addSubview(contentView(), view);
     setupLayout();
 
     QPointer<TabSettingViewController> self(this);
@@ -74,27 +73,27 @@ void TabSettingViewController::setupLayout() {
     layout(scrollView).top().equalTo(baseHeader).bottom();
     layout(scrollView).bottom().equalTo(this);
     // appLabel: 20 below the content's top, leading 16
-    layout(appLabel).top().equalTo(contentView).offset(20 * s);
-    layout(appLabel).leading().equalTo(contentView).offset(16 * s);
+    layout(appLabel).top().equalTo(contentView()).offset(20 * s);
+    layout(appLabel).leading().equalTo(contentView()).offset(16 * s);
     // appView: 10 below its title, inset 16 on both sides
     layout(appView).top().equalTo(appLabel).bottom().offset(10 * s);
-    layout(appView).horizontalEdges().equalTo(contentView).inset(16 * s);
+    layout(appView).horizontalEdges().equalTo(contentView()).inset(16 * s);
     // ourAppLabel: 20 below the App section, leading 16
     layout(ourAppLabel).top().equalTo(appView).bottom().offset(20 * s);
-    layout(ourAppLabel).leading().equalTo(contentView).offset(16 * s);
+    layout(ourAppLabel).leading().equalTo(contentView()).offset(16 * s);
     // appStackView: 10 below its title, inset 16 on both sides
     layout(appStackView).top().equalTo(ourAppLabel).bottom().offset(10 * s);
-    layout(appStackView).horizontalEdges().equalTo(contentView).inset(16 * s);
+    layout(appStackView).horizontalEdges().equalTo(contentView()).inset(16 * s);
     // aboutLabel: 20 below the apps, leading 16
     layout(aboutLabel).top().equalTo(appStackView).bottom().offset(20 * s);
-    layout(aboutLabel).leading().equalTo(contentView).offset(16 * s);
+    layout(aboutLabel).leading().equalTo(contentView()).offset(16 * s);
     // aboutStackView: 10 below its title, inset 16 on both sides
     layout(aboutStackView).top().equalTo(aboutLabel).bottom().offset(10 * s);
-    layout(aboutStackView).horizontalEdges().equalTo(contentView).inset(16 * s);
+    layout(aboutStackView).horizontalEdges().equalTo(contentView()).inset(16 * s);
     // versionLabel: centred, 20 below the About rows, 20 above the content's bottom
-    layout(versionLabel).centerX().equalTo(contentView);
+    layout(versionLabel).centerX().equalTo(contentView());
     layout(versionLabel).top().equalTo(aboutStackView).bottom().offset(20 * s);
-    layout(versionLabel).bottom().equalTo(contentView).offset(-20 * s);
+    layout(versionLabel).bottom().equalTo(contentView()).offset(-20 * s);
 }
 
 void TabSettingViewController::setupRx() {

@@ -31,7 +31,6 @@ public:
     QString resourceFolder = QStringLiteral(":");
 
     ui::Lazy<ui::ScrollView> scrollView{this};
-    ui::Lazy<ui::View> contentView{this};
     ui::Lazy<ui::Label> appLabel{this};
     ui::Lazy<AppView> appView{this};
     ui::Lazy<ui::Label> ourAppLabel{this};
@@ -39,6 +38,8 @@ public:
     ui::Lazy<ui::Label> aboutLabel{this};
     ui::Lazy<ui::StackView> aboutStackView{this};
     ui::Lazy<ui::Label> versionLabel{this};
+    // The page inside scrollView, as wide as it.
+    ui::View* contentView() const { return scrollView->contentView(); }
 
     using RowsHandler = std::function<void(const std::vector<SettingModel>& rows)>;
     // Reads "<resourceFolder>/<name>.json" as a list of rows and hands them over; a missing,
