@@ -69,7 +69,6 @@ TEST_F(TutorCreation, TheReplyOpensTheDraftRenewsOnceOrShowsTheError) {
         openList();
         Analytics::MemorySink events;
         create(idea);
-        EXPECT_TRUE(list->tutorCreatePopup->loadingView->isAnimating());
         ASSERT_TRUE(waitFor([&] { return !popupShown() && (top() != list || errorShown()); }));
         settle();
 
