@@ -273,6 +273,10 @@ TEST_F(ChatScreenFixture, ReadingAloudNeedsAudioAndShowsTheServicesMessage) {
         auto* label = toast->findChild<ui::Label*>();
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->text().contains(c.shown)) << label->text().toStdString();
+        if (const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS"); !dir.isEmpty() && &c == &cases[0]) {
+            QDir().mkpath(dir);
+            window->grab().save(QDir(dir).filePath(QStringLiteral("chat-read-aloud-refused.png")));
+        }
         EXPECT_FALSE(ChatViewController::lastSpeechAudio().has_value()) << "nothing that is not audio is kept as the clip";
         advance(5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
