@@ -81,7 +81,7 @@ public:
     VoiceConfigModel voiceConfig() const override;
     void setVoiceConfig(const VoiceConfigModel& config) override;
 
-    // The short printed form of a history: counts and ids, pictures as their length.
+    // The short printed form of a history: counts and ids (it reads no message).
     static std::string describe(const ChatListModel& list);
     static std::string describe(const ChatModel& chat);
 

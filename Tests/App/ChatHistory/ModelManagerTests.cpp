@@ -73,7 +73,7 @@ TEST(ModelManager, ChatOperationsStoreThenPublishInEditOrder) {
          {"c", "a", "b", "d"},
          [](auto& l) {
              EXPECT_EQ(find(l, "c").editedDate, 100);
-             EXPECT_EQ(find(l, "c").messageList.back()->id, "new");
+             EXPECT_EQ(find(l, "c").messageList.last()->id, "new");
          }},
         {"add to an unknown chat republishes the list unchanged",
          [](auto& m) { return m.addMessage("zz", MessageModel()); },
@@ -84,8 +84,8 @@ TEST(ModelManager, ChatOperationsStoreThenPublishInEditOrder) {
          {"a", "b", "c", "d"},
          [](auto& l) {
              ASSERT_EQ(find(l, "a").messageList.size(), 2u);
-             EXPECT_EQ(find(l, "a").messageList[0]->id, "a-m1");
-             EXPECT_EQ(find(l, "a").messageList[1]->content, "edited");
+             EXPECT_EQ(find(l, "a").messageList.at(0)->id, "a-m1");
+             EXPECT_EQ(find(l, "a").messageList.at(1)->content, "edited");
              EXPECT_EQ(find(l, "a").editedDate, 100);
          }},
         {"edit an unknown message changes nothing",
@@ -167,7 +167,7 @@ TEST(ModelManager, MissingListRecordIsCreatedAndTheLaunchPrintIsShort) {
     LogCapture log;
     ModelManagerImpl manager(UserDefaultService::shared());
     EXPECT_EQ(manager.chatListPublisher.value()->chatList[0]->messageList.size(), 3u);
-    EXPECT_TRUE(log.contains("===> history chat: 1 chats, 3 messages; 7: 3 messages, pictures of 5000 chars"));
+    EXPECT_TRUE(log.contains("===> history chat: 1 chats, 3 messages; 7: 3 messages"));
     EXPECT_FALSE(log.contains("QQQQ")) << "pictures are not printed";
 
     ChatListModel many("1", {});

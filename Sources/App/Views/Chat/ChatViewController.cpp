@@ -4,6 +4,8 @@
 
 #include "ChatViewController.h"
 
+#include "Views/Components/PhotoCache.h"
+
 #include "ChatViewModel.h"
 #include "SpeechToTextService.h"
 
@@ -72,6 +74,8 @@ ChatViewController::ChatViewController(Dependencies dependencies, QWidget* paren
 ChatViewController::~ChatViewController() {
     // The bar's text view outlives nothing of ours, but its veto calls back into this screen.
     if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
+    // Nothing of this conversation's photos stays once it is gone.
+    PhotoCache::shared().clear();
     oxulog::line("========= Deinit");
 }
 
@@ -262,6 +266,7 @@ void ChatViewController::applyChatList(const ChatListSnapshot& list) {
     if (!found) return;
     oxulog::line("===> tutor id: " + (chatModel ? ModelManagerImpl::describe(*chatModel) : std::string("nil")));
     chatModel = found;
+    chatMessages = found->messageList.load();
     headerView->titleLabel->setText(QString::fromStdString(chatModel->title));
     reloadChatTable();
     if (firstInit) runAfterDelay(0.6, [this] { focusInputOnFirstLoad(); });

@@ -126,8 +126,9 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
     sqlite3_busy_timeout(database->db, 5000);
     // WAL lets readers go on while a write commits; NORMAL sync is durable across app crashes
     // in that mode and keeps a commit off fsync.
-    // Memory-mapped reads keep a full history load linear once it outgrows the page cache.
-    if (auto r = database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=268435456;"); !r)
+    // No memory-mapped reads: pages read through a map stay in the process's resident memory,
+    // so reading large values (pictures) would grow it with everything ever read.
+    if (auto r = database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=0;"); !r)
         return r.error();
     if (auto r = database->applySchema(schema, failure); !r) return r.error();
     return database;
@@ -226,6 +227,32 @@ VoidResult Database::read(const std::function<VoidResult(Database&)>& body) {
     VoidResult result = body(*this);
     if (outer) exec(result ? "COMMIT" : "ROLLBACK");
     return result;
+}
+
+Result<Database::ValueBytes> Database::peekValue(const char* table, const char* column, std::int64_t row,
+                                                 std::int64_t readUpTo) {
+    std::lock_guard lock(mutex);
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(db, "main", table, column, row, 0, &blob);
+    if (rc != SQLITE_OK) {
+        Error error = sqliteError(db, rc, std::string("Could not open ") + table + "." + column);
+        sqlite3_blob_close(blob);
+        return error;
+    }
+    ValueBytes value;
+    value.size = sqlite3_blob_bytes(blob);
+    if (value.size <= readUpTo) {
+        std::string bytes(static_cast<std::size_t>(value.size), '\0');
+        rc = value.size > 0 ? sqlite3_blob_read(blob, bytes.data(), static_cast<int>(value.size), 0) : SQLITE_OK;
+        if (rc != SQLITE_OK) {
+            Error error = sqliteError(db, rc, std::string("Could not read ") + table + "." + column);
+            sqlite3_blob_close(blob);
+            return error;
+        }
+        value.bytes = std::move(bytes);
+    }
+    sqlite3_blob_close(blob);
+    return value;
 }
 
 std::int64_t Database::lastInsertRowId() {

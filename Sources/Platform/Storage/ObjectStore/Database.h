@@ -61,6 +61,15 @@ public:
     // Runs body in one read transaction (one consistent view of the file).
     VoidResult read(const std::function<VoidResult(Database&)>& body);
 
+    // The size in bytes of one stored text or blob, found without reading it, and the value
+    // itself when it is at most readUpTo bytes long. An error when the row is missing or the
+    // value is NULL or not text/blob.
+    struct ValueBytes {
+        std::int64_t size = 0;
+        std::optional<std::string> bytes;
+    };
+    Result<ValueBytes> peekValue(const char* table, const char* column, std::int64_t row, std::int64_t readUpTo);
+
     std::int64_t lastInsertRowId();
     int changes();
 
