@@ -252,3 +252,25 @@ TEST(ObjectStoreDatabase, TransactionsFromManyThreadsDoNotInterleave) {
     get.value().step();
     EXPECT_EQ(get.value().int64(0), 400);
 }
+
+TEST(ObjectStoreDatabase, PeekValueGivesTheSizeAndOnlySmallValues) {
+    auto db = openOrFail(dbPath(), notesSchema());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("INSERT INTO note (n, t) VALUES (1, 'short'), (2, ''), (3, NULL),"
+                         " (4, 'a text longer than the limit')").ok());
+    struct Case {
+        std::int64_t row;
+        bool ok;
+        std::int64_t size;
+        std::optional<std::string> bytes;
+    };
+    for (const Case& c : {Case{1, true, 5, "short"}, Case{2, true, 0, ""}, Case{3, false, 0, std::nullopt},
+                          Case{4, true, 28, std::nullopt}, Case{9, false, 0, std::nullopt}}) {
+        SCOPED_TRACE(c.row);
+        auto value = db->peekValue("note", "t", c.row, 10);
+        ASSERT_EQ(value.ok(), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(value.value().size, c.size);
+        EXPECT_EQ(value.value().bytes, c.bytes);
+    }
+}
