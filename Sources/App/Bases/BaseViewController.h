@@ -68,6 +68,12 @@ public:
     void setupNotificationPopup(std::function<void()> cancelAction, std::function<void()> acceptAction);
     void showNotificationPopup(NotificationPopupType type);
     void hideNotificationPopup();
+    // The tab screens' confirmation of a model change chosen while a conversation is open on the
+    // home screen: Cancel only closes the popup; accepting runs confirmModelChange.
+    void setupModelChangeConfirmation();
+    // Makes the version waiting in pendingModelVersion current and sends false on
+    // hasChatHomePublisher.
+    void confirmModelChange();
     void addErrorPopup();
     void setupErrorPopup();
     void showErrorPopup();

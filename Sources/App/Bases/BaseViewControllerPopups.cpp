@@ -65,6 +65,22 @@ void BaseViewController::setupNotificationPopup(std::function<void()> cancelActi
     };
 }
 
+void BaseViewController::setupModelChangeConfirmation() {
+    QPointer<BaseViewController> guard(this);
+    setupNotificationPopup({}, [guard] {
+        if (guard) guard->confirmModelChange();
+    });
+}
+
+void BaseViewController::confirmModelChange() {
+    // Only a confirmation the model choice asked for has a version waiting; without one the
+    // current version stays rather than becoming none.
+    if (pendingModelVersion) currentModelVersion = pendingModelVersion;
+    viewModel.modelManager.hasChatHomePublisher.accept(false);
+    // The popup's hide already refreshed the header, before the version changed.
+    if (baseHeader.isBuilt()) refreshModelAvatar();
+}
+
 void BaseViewController::showNotificationPopup(NotificationPopupType type) {
     if (ui::constraints(notificationPopup).empty()) addPopup(notificationPopup);
     notificationPopup->configure(type);
