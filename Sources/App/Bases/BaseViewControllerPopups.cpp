@@ -193,6 +193,43 @@ void BaseViewController::hideModelPopup() {
     if (baseHeader.isBuilt()) refreshModelAvatar();
 }
 
+std::string tutorIdeaText;
+
+void BaseViewController::setupTutorCreatePopup(std::function<void()> createTutor) {
+    addPopup(tutorCreatePopup);
+    QPointer<BaseViewController> guard(this);
+    tutorCreatePopup->dismissAction = [guard] {
+        if (!guard) return;
+        guard->tutorCreatePopup->setLoading(false);
+        guard->hideTutorCreatePopup();
+        endEditing(guard);
+    };
+    tutorCreatePopup->createAction = [guard, createTutor] {
+        if (!guard) return;
+        tutorIdeaText = guard->tutorCreatePopup->inputTextField->text().toStdString();
+        if (tutorIdeaText.empty()) return;
+        guard->tutorCreatePopup->setLoading(true);
+        endEditing(guard);
+        if (createTutor) createTutor();
+    };
+}
+
+void BaseViewController::showTutorCreatePopup() {
+    if (ui::constraints(tutorCreatePopup).empty()) addPopup(tutorCreatePopup);
+    tutorCreatePopup->show();
+    tutorCreatePopup->raise();
+    springIn(tutorCreatePopup->frameView);
+    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
+}
+
+void BaseViewController::hideTutorCreatePopup() {
+    tutorCreatePopup->hide();
+    tutorCreatePopup->inputTextField->setText(QString());
+    tutorCreatePopup->setLoading(false);
+    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
+    tutorIdeaText.clear();
+}
+
 void BaseViewController::setupUpdateTitleChatPopup() {
     addPopup(updateTitleChatPopup);
     QPointer<BaseViewController> guard(this);
