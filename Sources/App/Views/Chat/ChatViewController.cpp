@@ -6,6 +6,13 @@
 
 #include "Views/Components/PhotoCache.h"
 
+#include <QApplication>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "ChatViewModel.h"
 #include "SpeechToTextService.h"
 
@@ -76,6 +83,12 @@ ChatViewController::~ChatViewController() {
     if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
     // Nothing of this conversation's photos stays once it is gone.
     PhotoCache::shared().clear();
+    chatMessages.reset();
+#ifdef __GLIBC__
+    // Once the table and its cells are gone too, what they and the pictures held goes back to
+    // the system rather than staying with the process.
+    QTimer::singleShot(0, qApp, [] { malloc_trim(0); });
+#endif
     oxulog::line("========= Deinit");
 }
 

@@ -44,9 +44,9 @@ Result<std::string> moveAside(const std::string& path) {
     return target;
 }
 
-// Reads every page once, so that a damaged file is found at open rather than halfway through
-// a load.
-VoidResult quickCheck(const std::string& path) {
+// Reads every page once (of the given tables and their indexes, or of the whole file), so that a
+// damaged file is found at open rather than halfway through a load.
+VoidResult quickCheck(const std::string& path, const std::vector<std::string>& tables) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     VoidResult result = Unit{};
@@ -55,17 +55,24 @@ VoidResult quickCheck(const std::string& path) {
     } else {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            std::string text = verdict ? verdict : "";
-            if (text != "ok") result = Error{"ObjectStore", SQLITE_CORRUPT, "Could not open " + path + ": " + text};
-        } else if (rc != SQLITE_DONE) {
-            result = sqliteError(db, rc, "Could not open " + path);
+        // Table names come from the program's own schema, never from outside.
+        std::vector<std::string> checks;
+        for (const auto& table : tables) checks.push_back("PRAGMA quick_check(\"" + table + "\")");
+        if (checks.empty()) checks.push_back("PRAGMA quick_check(1)");
+        for (const auto& check : checks) {
+            sqlite3_stmt* stmt = nullptr;
+            rc = sqlite3_prepare_v2(db, check.c_str(), -1, &stmt, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                std::string text = verdict ? verdict : "";
+                if (text != "ok") result = Error{"ObjectStore", SQLITE_CORRUPT, "Could not open " + path + ": " + text};
+            } else if (rc != SQLITE_DONE) {
+                result = sqliteError(db, rc, "Could not open " + path);
+            }
+            sqlite3_finalize(stmt);
+            if (!result) break;
         }
-        sqlite3_finalize(stmt);
     }
     sqlite3_close_v2(db);
     return result;
@@ -110,7 +117,7 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
     if (fs::exists(path, ec)) {
         // Checked through a read-only connection first: closing a read-write connection to a
         // damaged file would let SQLite delete its -wal, which belongs with the kept copy.
-        if (auto r = quickCheck(path); !r) {
+        if (auto r = quickCheck(path, schema.checkedAtOpen); !r) {
             if (isUnusableFileCode(r.error().code)) failure = Failure::UnusableFile;
             return r.error();
         }

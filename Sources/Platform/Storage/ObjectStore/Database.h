@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -25,6 +26,9 @@ struct Schema {
     std::function<VoidResult(Database&)> create;
     // Called with the version the file was written with (lower than `version`).
     std::function<VoidResult(Database&, int oldVersion)> migrate;
+    // The tables whose pages are checked when an existing file is opened; empty: every page of
+    // the file. Checking every page costs as much as reading the whole file.
+    std::vector<std::string> checkedAtOpen;
 };
 
 // One SQLite connection in WAL mode, safe to share between threads: every call and every read()
