@@ -3,7 +3,7 @@
 //   resident memory at that frame (peak of the child): each at most 1.3x the empty history's;
 // - opening the largest conversation to its first painted frame: at most 3x a 50-message one;
 // - resident memory after scrolling through 500 photos and leaving the conversation: within 1.3x
-//   of the figure after launch (this process).
+//   of the figure after launch (this process, once a first screen has been drawn).
 // The history (100,000 messages in 42 conversations, the largest three of 30,000, 30,000 and
 // 20,000; 1,000 photos of 1 MB of base64 PNG each, 500 of them in the largest) is written by the
 // app's own store in a child process before anything is measured.
@@ -261,7 +261,14 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         scheduler->runUntilIdle();
     }
+    const long bareKb = residentKilobytes();
+    // The launch figure counts what any first screen costs once (fonts, icons, styles): a short
+    // conversation opened and closed. It holds nothing of the history's size.
+    openScreen(smallChat).close();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     const long launchKb = residentKilobytes();
+    std::printf("resident in this process: %.1f MB after loading the history, %.1f MB once a first screen was drawn\n",
+                bareKb / 1024.0, launchKb / 1024.0);
 
     Opened opened = openScreen(largestChat);
     ui::TableView* table = opened.screen->chatTableView;

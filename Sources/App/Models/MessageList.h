@@ -17,7 +17,7 @@ using MessageListPtr = std::shared_ptr<const MessageVector>;
 class MessageSource {
 public:
     virtual ~MessageSource() = default;
-    virtual std::size_t count() const = 0;
+    virtual std::size_t count() const = 0;  // may read the file the first time
     virtual MessagePtr last() const = 0;  // nullptr when there are none
     virtual MessageListPtr load() const = 0;
 };
@@ -33,13 +33,15 @@ public:
     MessageList() = default;
     MessageList(MessageVector messages);
     MessageList(std::initializer_list<MessagePtr> messages) : MessageList(MessageVector(messages)) {}
+    // Every message of `source` (a non-empty one); its count is not asked for until needed.
+    explicit MessageList(std::shared_ptr<const MessageSource> source);
     // The first `count` messages of `source` (all of them when count is larger).
     MessageList(std::shared_ptr<const MessageSource> source, std::size_t count);
     // The first `count` messages of `source`, then `held`.
     MessageList(std::shared_ptr<const MessageSource> source, std::size_t count, MessageVector held);
 
-    std::size_t size() const { return sourceCount + (tail ? tail->size() : 0); }
-    bool empty() const { return size() == 0; }
+    std::size_t size() const { return storedCount() + (tail ? tail->size() : 0); }
+    bool empty() const { return !source && (!tail || tail->empty()); }
     // The newest message, or nullptr; never reads the others.
     MessagePtr last() const;
     // Every message, oldest first (read from the history file when not in memory). Keep the
@@ -54,14 +56,16 @@ public:
 
     // How the list is made up: a prefix of a stored source, then messages held here.
     const std::shared_ptr<const MessageSource>& storedSource() const { return source; }
-    std::size_t storedCount() const { return sourceCount; }
+    std::size_t storedCount() const { return sourceCount == wholeSource ? source->count() : sourceCount; }
     const MessageListPtr& heldMessages() const { return tail; }
 
     // Equal messages, compared by value (reads both lists when needed).
     bool operator==(const MessageList& other) const;
 
 private:
-    std::shared_ptr<const MessageSource> source;
-    std::size_t sourceCount = 0;
+    static constexpr std::size_t wholeSource = static_cast<std::size_t>(-1);
+
+    std::shared_ptr<const MessageSource> source;  // never an empty one
+    std::size_t sourceCount = 0;                  // or wholeSource
     MessageListPtr tail;  // after the stored prefix; null when none
 };

@@ -63,22 +63,11 @@ Result<WrittenChatList> ChatHistoryStore::load(const std::string& id, bool& foun
                                 MessageList());
         }
 
-        // Counts from the index alone; of the messages themselves only each chat's last is read.
-        std::vector<std::size_t> counts(models.size(), 0);
-        auto counted = db.prepare("SELECT chat_row, count(*) FROM message GROUP BY chat_row");
-        if (!counted) return counted.error();
-        for (;;) {
-            auto step = counted.value().step();
-            if (!step) return step.error();
-            if (!step.value()) break;
-            auto it = indexOfRow.find(counted.value().int64(0));
-            if (it != indexOfRow.end()) counts[it->second] = static_cast<std::size_t>(counted.value().int64(1));
-        }
+        // Of the messages only each chat's last is read; counts are read per chat when needed.
         auto newest = db.prepare(std::string("SELECT ") + StoredChatMessages::messageColumns +
                                  " FROM message WHERE chat_row = ? ORDER BY position DESC LIMIT 1");
         if (!newest) return newest.error();
         for (std::size_t c = 0; c < models.size(); ++c) {
-            if (counts[c] == 0) continue;
             auto& s = newest.value();
             s.reset();
             s.bind(1, rows[c].row);
@@ -87,7 +76,7 @@ Result<WrittenChatList> ChatHistoryStore::load(const std::string& id, bool& foun
             if (!step.value()) continue;
             auto last = StoredChatMessages::readMessage(database, s);
             if (!last) return last.error();
-            models[c].messageList = MessageList(makeSource(rows[c].row, counts[c], last.value()), counts[c]);
+            models[c].messageList = MessageList(makeSource(rows[c].row, std::nullopt, last.value()));
         }
         list.chatList.reserve(models.size());
         for (auto& model : models) list.chatList.push_back(makeChat(std::move(model)));
@@ -97,8 +86,8 @@ Result<WrittenChatList> ChatHistoryStore::load(const std::string& id, bool& foun
     return WrittenChatList{makeChatList(std::move(list)), std::move(rows)};
 }
 
-std::shared_ptr<const StoredChatMessages> ChatHistoryStore::makeSource(std::int64_t chatRow, std::size_t count,
-                                                                      MessagePtr last) {
+std::shared_ptr<const StoredChatMessages> ChatHistoryStore::makeSource(std::int64_t chatRow,
+                                                                      std::optional<std::size_t> count, MessagePtr last) {
     auto source = std::make_shared<const StoredChatMessages>(database, chatRow, count, std::move(last));
     auto& known = sources[chatRow];
     std::erase_if(known, [](const auto& weak) { return weak.expired(); });
@@ -106,10 +95,11 @@ std::shared_ptr<const StoredChatMessages> ChatHistoryStore::makeSource(std::int6
     return source;
 }
 
-void ChatHistoryStore::pinBeforeCut(std::int64_t chatRow, std::size_t kept) {
+void ChatHistoryStore::settleBeforeChange(std::int64_t chatRow, std::size_t kept) {
     auto found = sources.find(chatRow);
     if (found == sources.end()) return;
     for (const auto& weak : found->second) {
+        // count() reads the count now, while the rows are still those of the source's snapshot.
         if (auto source = weak.lock(); source && source->count() > kept) source->pin();
     }
 }
@@ -202,7 +192,7 @@ VoidResult ChatHistoryStore::Transaction::saveChatList(const ChatListSnapshot& l
         if (found) base = &inFile.emplace(std::move(loaded).value());
     }
     ChatHistoryWriter::Hooks hooks;
-    hooks.beforeCut = [this](std::int64_t chatRow, std::size_t kept) { store.pinBeforeCut(chatRow, kept); };
+    hooks.beforeChange = [this](std::int64_t chatRow, std::size_t kept) { store.settleBeforeChange(chatRow, kept); };
     hooks.nextMessageRow = [this] { return store.nextMessageRow(); };
     ChatHistoryWriter writer(db, std::move(hooks), StoredChatMessages::heldImageLimit);
     auto result = writer.write(base, list);

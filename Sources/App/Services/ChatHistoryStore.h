@@ -76,13 +76,14 @@ public:
 private:
     explicit ChatHistoryStore(std::shared_ptr<objectstore::Database> database) : database(std::move(database)) {}
     Result<WrittenChatList> load(const std::string& id, bool& found);
-    std::shared_ptr<const StoredChatMessages> makeSource(std::int64_t chatRow, std::size_t count, MessagePtr last);
-    void pinBeforeCut(std::int64_t chatRow, std::size_t kept);
+    std::shared_ptr<const StoredChatMessages> makeSource(std::int64_t chatRow, std::optional<std::size_t> count,
+                                                         MessagePtr last);
+    void settleBeforeChange(std::int64_t chatRow, std::size_t kept);
     Result<std::int64_t> nextMessageRow();
     WrittenChatList rebase(WrittenChatList written, const std::vector<ChatHistoryWriter::InsertedPhoto>& photos);
 
     std::shared_ptr<objectstore::Database> database;
     std::optional<WrittenChatList> written;  // the list as it stands in the file
-    // Every message source handed out, by chat row, to be pinned before its rows change.
+    // Every message source handed out, by chat row, to be settled before its rows change.
     std::unordered_map<std::int64_t, std::vector<std::weak_ptr<const StoredChatMessages>>> sources;
 };

@@ -80,7 +80,7 @@ VoidResult ChatHistoryWriter::updatePosition(std::int64_t row, double position) 
 }
 
 VoidResult ChatHistoryWriter::deleteChat(std::int64_t row) {
-    if (hooks.beforeCut) hooks.beforeCut(row, 0);
+    if (hooks.beforeChange) hooks.beforeChange(row, 0);
     auto messages = statement(deleteMessagesStmt, "DELETE FROM message WHERE chat_row = ?");
     if (!messages) return messages.error();
     messages.value()->bind(1, row);
@@ -113,8 +113,8 @@ VoidResult ChatHistoryWriter::writeMessages(std::size_t index, std::int64_t row,
         }
     }
 
+    if (old && hooks.beforeChange && (keep < old->messageList.size() || !added.empty())) hooks.beforeChange(row, keep);
     if (old && keep < old->messageList.size()) {
-        if (hooks.beforeCut) hooks.beforeCut(row, keep);
         auto cut = statement(cutMessagesStmt, "DELETE FROM message WHERE chat_row = ? AND position >= ?");
         if (!cut) return cut.error();
         cut.value()->bind(1, row).bind(2, static_cast<std::int64_t>(keep));

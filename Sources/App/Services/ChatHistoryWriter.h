@@ -29,9 +29,10 @@ struct WrittenChatList {
 class ChatHistoryWriter {
 public:
     struct Hooks {
-        // Told before the stored messages of a chat row are cut to their first `kept` (0 when
-        // the chat is deleted), so that lists still reading from those rows keep what they hold.
-        std::function<void(std::int64_t chatRow, std::size_t kept)> beforeCut;
+        // Told before the stored messages of a chat row change: all of them kept but more added
+        // (`kept` is their number), cut to their first `kept`, or deleted (0), so that lists
+        // still reading from those rows keep what they hold.
+        std::function<void(std::int64_t chatRow, std::size_t kept)> beforeChange;
         // The row number for the next message; without it SQLite picks one.
         std::function<Result<std::int64_t>()> nextMessageRow;
     };

@@ -231,12 +231,11 @@ std::string ModelManagerImpl::describe(const ChatModel& chat) {
 }
 
 std::string ModelManagerImpl::describe(const ChatListModel& list) {
-    std::size_t messages = 0;
-    for (const auto& c : list.chatList) messages += c->messageList.size();
-    std::string text = std::to_string(list.chatList.size()) + " chats, " + std::to_string(messages) + " messages";
+    // Ids only: counting a chat's messages reads the file, and a launch reads no message.
+    std::string text = std::to_string(list.chatList.size()) + " chats";
     // The newest few are named; a long history would otherwise flood the console.
     constexpr std::size_t named = 10;
-    for (std::size_t i = 0; i < list.chatList.size() && i < named; ++i) text += "; " + describe(*list.chatList[i]);
+    for (std::size_t i = 0; i < list.chatList.size() && i < named; ++i) text += (i ? ", " : "; ") + list.chatList[i]->id;
     if (list.chatList.size() > named) text += "; and " + std::to_string(list.chatList.size() - named) + " more";
     return text;
 }

@@ -6,9 +6,34 @@
 
 using objectstore::Database;
 
-StoredChatMessages::StoredChatMessages(std::shared_ptr<Database> database, std::int64_t chatRow, std::size_t count,
-                                       MessagePtr last)
+StoredChatMessages::StoredChatMessages(std::shared_ptr<Database> database, std::int64_t chatRow,
+                                       std::optional<std::size_t> count, MessagePtr last)
     : database(std::move(database)), row(chatRow), total(count), newest(std::move(last)) {}
+
+std::size_t StoredChatMessages::count() const {
+    std::lock_guard lock(mutex);
+    return countLocked();
+}
+
+std::size_t StoredChatMessages::countLocked() const {
+    if (total) return *total;
+    std::size_t counted = 0;
+    auto done = database->read([&](Database& db) -> VoidResult {
+        auto select = db.prepare("SELECT count(*) FROM message WHERE chat_row = ?");
+        if (!select) return select.error();
+        select.value().bind(1, row);
+        auto step = select.value().step();
+        if (!step) return step.error();
+        counted = static_cast<std::size_t>(select.value().int64(0));
+        return Unit{};
+    });
+    if (!done) {
+        oxulog::line("===> chat history unreadable: " + done.error().message);
+        return newest ? 1 : 0;  // not kept: the next call asks again
+    }
+    total = counted;
+    return counted;
+}
 
 Result<MessagePtr> StoredChatMessages::readMessage(const std::shared_ptr<Database>& database, objectstore::Statement& s) {
     const std::int64_t messageRow = s.int64(0);
@@ -22,7 +47,7 @@ Result<MessagePtr> StoredChatMessages::readMessage(const std::shared_ptr<Databas
     return makeMessage(MessageModel(s.text(1), s.text(2), s.text(3), std::move(image)));
 }
 
-Result<MessageListPtr> StoredChatMessages::read() const {
+Result<MessageListPtr> StoredChatMessages::read(std::size_t total) const {
     auto messages = std::make_shared<MessageVector>();
     messages->reserve(total);
     auto done = database->read([&](Database& db) -> VoidResult {
@@ -48,7 +73,7 @@ MessageListPtr StoredChatMessages::load() const {
     std::lock_guard lock(mutex);
     if (pinned) return pinned;
     if (auto held = cache.lock()) return held;
-    auto read = this->read();
+    auto read = this->read(countLocked());
     if (!read) {
         // Nothing to show is better than a crash; the next call tries again.
         oxulog::line("===> chat history unreadable: " + read.error().message);

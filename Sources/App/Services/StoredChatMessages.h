@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // The first `count` messages of one chat row of the history file, read when load() is first
 // called and shared while anyone holds what it returned. Photos stay in the file (StoredPhoto);
 // short pictures (addresses, "") come with their message.
 //
-// Before the writer cuts or deletes the rows these messages come from, the store pins them:
-// from then on load() answers from memory, so a snapshot taken earlier keeps its values.
+// The count is read from the index when first asked for (launch asks for none). Before the
+// writer changes the rows of the chat, the store settles the count of every source of that
+// chat, and before it cuts or deletes rows it pins them: from then on load() answers from
+// memory, so a snapshot taken earlier keeps its values.
 class StoredChatMessages : public MessageSource {
 public:
     // Pictures up to this many bytes are read with their message; larger ones on demand.
@@ -20,10 +23,11 @@ public:
     // The columns readMessage() expects, in this order.
     static constexpr const char* messageColumns = "row, id, role, content, typeof(image)";
 
-    StoredChatMessages(std::shared_ptr<objectstore::Database> database, std::int64_t chatRow, std::size_t count,
-                       MessagePtr last);
+    // count: the number of messages when known; otherwise read from the file when first needed.
+    StoredChatMessages(std::shared_ptr<objectstore::Database> database, std::int64_t chatRow,
+                       std::optional<std::size_t> count, MessagePtr last);
 
-    std::size_t count() const override { return total; }
+    std::size_t count() const override;
     MessagePtr last() const override { return newest; }
     MessageListPtr load() const override;
 
@@ -38,11 +42,12 @@ public:
                                          objectstore::Statement& statement);
 
 private:
-    Result<MessageListPtr> read() const;
+    Result<MessageListPtr> read(std::size_t count) const;
+    std::size_t countLocked() const;
 
     std::shared_ptr<objectstore::Database> database;
     std::int64_t row;
-    std::size_t total;
+    mutable std::optional<std::size_t> total;
     MessagePtr newest;
     mutable std::mutex mutex;
     mutable std::weak_ptr<const MessageVector> cache;

@@ -249,7 +249,7 @@ TEST(LazyHistory, AKillBetweenALazyReadAndAWriteLosesNothing) {
         std::string name;
         bool writes;  // the child stores before it is killed
     };
-    for (const Case c : {Case{"killed after reading, before writing", false}, Case{"killed right after writing", true}}) {
+    for (const Case& c : {Case{"killed after reading, before writing", false}, Case{"killed right after writing", true}}) {
         SCOPED_TRACE(c.name);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
