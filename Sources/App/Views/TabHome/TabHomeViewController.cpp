@@ -109,7 +109,7 @@ void TabHomeViewController::setupRx() {
     BaseViewController::setupRx();
     setupErrorPopup();
     bindHeaderSpeaker();
-    setupNotificationPopup({}, {});
+    setupModelChangeConfirmation();
 
     QPointer<TabHomeViewController> self(this);
     baseHeader->actionButton->tap()
