@@ -7,6 +7,7 @@
 #include "Views/Cell/RecentlySection.h"
 #include "Views/Cell/TutorSection.h"
 #include "Views/Popup/TutorEditPopup.h"
+#include "Views/TabHome/TutorDragViewController.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -253,7 +254,10 @@ TEST_F(HomeFixture, TheMenuButtonOpensTheTutorMenuWhoseRowAsksForTheTutorList) {
     QTest::mouseClick(popup->editButton, Qt::LeftButton);
     settle();
     EXPECT_EQ(asked.count(), 1);
-    EXPECT_TRUE(logged("===> Edit Tutor"));
+    processEventsFor(ui::NavigationController::transitionMs + 100);
+    auto* tutors = qobject_cast<TutorDragViewController*>(navigation->topViewController());
+    ASSERT_NE(tutors, nullptr);
+    EXPECT_FALSE(tutors->isStartCreate);
 
     // With its presenter gone, the row only closes the menu.
     auto* orphan = new TutorEditPopup;

@@ -1,6 +1,8 @@
 #include "TutorScreenFixture.h"
 
+#include "Views/Cell/Task/TutorCell.h"
 #include "Views/Cell/Tutor/TutorDragCell.h"
+#include "Views/Cell/TutorSection.h"
 #include "Widgets/CellListSupport.h"
 
 namespace {
@@ -71,6 +73,25 @@ TEST_F(TutorList, DraggingFirstToThirdSavesTheOrderEverywhere) {
     EXPECT_EQ(idsOf(publishedTutors()), expected);
     EXPECT_EQ(idsOf(list->tutorList), expected);
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ben", "Cleo", "Ada", "Dov"}));
+}
+
+TEST_F(TutorList, TheHomeTutorChipsFollowTheDrop) {
+    setTutors({tutor("A", "Ada"), tutor("B", "Ben"), tutor("C", "Cleo"), tutor("D", "Dov")});
+    TutorSection section(TabHomeViewModel::shared());
+    section.resize(393, 600);
+    section.show();
+    openList();
+    drag(0, 2);
+    section.layoutIfNeeded();
+    ui::layoutIfNeeded(&section);
+    section.tutorCollectionView->layoutVisibleItems();
+    std::vector<std::string> chips;
+    for (int i = 0; i < section.tutorCollectionView->numberOfItems(0); ++i) {
+        auto* chip = qobject_cast<TutorCell*>(section.tutorCollectionView->cellForItem({0, i}));
+        ASSERT_NE(chip, nullptr) << i;
+        chips.push_back(chip->tutorNameLabel->text().toStdString());
+    }
+    EXPECT_EQ(chips, (std::vector<std::string>{"B", "C", "A", "D"}));
 }
 
 TEST_F(TutorList, ADropWithoutAMoveStillSavesTheList) {

@@ -2,6 +2,7 @@
 
 #include "SpeechToTextService.h"
 #include "TabHomeViewModel.h"
+#include "TutorDragViewController.h"
 
 #include "Models/AdsModel.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -21,6 +22,7 @@
 #include "Foundation/Log.h"
 #include "System/ReviewRequester.h"
 #include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/NavigationController.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -238,8 +240,11 @@ void TabHomeViewController::presentTutorMenu() {
 }
 
 void TabHomeViewController::openTutorList() {
-    // The tutor list screen is pushed here, with the tab bar left visible.
-    oxulog::line("===> Edit Tutor");
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation) return;
+    auto* tutorList = new TutorDragViewController();
+    tutorList->isStartCreate = false;
+    navigation->pushViewController(tutorList, true);
 }
 
 // ---------------------------------------------------------------------------------------------
