@@ -36,6 +36,7 @@ TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
     settle();
     EXPECT_EQ(text->text(), QStringLiteral(" what is a prime"));
     EXPECT_EQ(bar().chatMode, 2);
+    screenshot(QStringLiteral("home-bar-recording"));
     tapSend();  // stop with text: the button offers to send
     EXPECT_EQ(state(), 3);
 
