@@ -91,7 +91,7 @@ protected:
         const std::string token = backend.issueToken("device-1");
         defaults.setAuthenConfig(AuthenConfigModel{"device-1", token, std::int64_t(Clock::shared()->now())});
 
-        ChatViewController::sendButtonState = 1;
+        ChatViewController::sendButtonState = SendButtonState::microphone;
         ChatViewController::speakingMessageId().clear();
         ChatViewController::lastSpeechAudio().reset();
         lastAPIError.reset();

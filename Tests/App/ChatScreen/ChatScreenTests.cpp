@@ -94,7 +94,7 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
 
     bar->sendButton->click();  // microphone: starts dictating
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, 2);
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
     recognizer->emit(SpeechRecognitionEvent::partial("hello world"));
     settle();
     EXPECT_EQ(bar->inputTextView->text(), " hello world") << "dictated text starts after one space";
@@ -107,8 +107,8 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
     advance(0.4);  // past the button's throttle
     bar->sendButton->click();  // stop: text is there, so the button offers to send
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, 3);
-    EXPECT_EQ(screen->chatMode, 2);
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::send);
+    EXPECT_EQ(screen->chatMode, ChatInputMode::typing);
 }
 
 TEST_F(ChatScreenFixture, PhotoIsScaledStoredAndSentWithTheMessage) {
@@ -236,7 +236,7 @@ TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
     open("c1");
     screen->contextMenuActions(ui::IndexPath{0, 0})[2].handler();
     advance(0.5);
-    EXPECT_EQ(screen->chatMode, 3);
+    EXPECT_EQ(screen->chatMode, ChatInputMode::editing);
     EXPECT_EQ(screen->inputChatView->inputTextView->text(), "First");
 
     screen->inputChatView->inputTextView->setText("First, but better");

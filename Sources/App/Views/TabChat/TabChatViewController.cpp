@@ -70,7 +70,7 @@ void TabChatViewController::setupViews() {
 
     empyView->centerView->installEventFilter(this);
     inputChatView->inputTextView->installEventFilter(this);
-    inputChatView->update(1, std::nullopt);
+    inputChatView->update(ChatInputMode::collapsed, std::nullopt);
 
     ui::addSubview(this, baseHeader);
     ui::addSubview(this, historyTableView);
