@@ -9,6 +9,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Clock.h"
 #include "Foundation/Log.h"
 
@@ -72,27 +73,27 @@ void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
 }
 
 void ChatRequestFlow::fetchAccessToken(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& clientId,
-                                       std::int64_t now, std::function<void(bool success)> done) {
+                                       std::int64_t now, QObject* context, std::function<void(bool success)> done) {
     AnalyticService::logEvent(Event::api_request, Json{{"value", "get_token"}});
     std::weak_ptr<BaseViewModel> weakViewModel = viewModel;
-    APIClient::getToken(clientId, [weakViewModel, now, done = std::move(done)](std::optional<std::string> token,
+    APIClient::getToken(clientId, [weakViewModel, now, done = std::function<void(bool)>(whileAlive(context, std::move(done)))](std::optional<std::string> token,
                                                                              std::optional<Error> error) {
         BaseViewModel::storeAccessToken(std::move(token), std::move(error), weakViewModel, done, now);
     });
 }
 
 void ChatRequestFlow::requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
-                                  std::function<void(Result<MessageModel>)> done) {
+                                  QObject* context, std::function<void(Result<MessageModel>)> done) {
     std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    APIClient::sendChat(chatId, [weakViewModel, chatId, done = std::move(done)](const JsonResponse& response) {
+    APIClient::sendChat(chatId, [weakViewModel, chatId, done = ChatViewModel::MessageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
         ChatViewModel::handleChatResponse(response, weakViewModel, chatId, done);
     });
 }
 
 void ChatRequestFlow::requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
-                                   std::function<void(Result<std::string>)> done) {
+                                   QObject* context, std::function<void(Result<std::string>)> done) {
     std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    APIClient::generateImagePrompt(chatId, [weakViewModel, chatId, done = std::move(done)](const JsonResponse& response) {
+    APIClient::generateImagePrompt(chatId, [weakViewModel, chatId, done = ChatViewModel::ImageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
         ChatViewModel::handleImagePromptResponse(response, weakViewModel, chatId, done);
     });
 }
@@ -103,7 +104,7 @@ bool ChatRequestFlow::isRenewable(const Error& error, bool isAccessToken) {
 
 void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    fetchAccessToken(viewModel, viewModel->userDefault.authenConfig().clientId, now, [weak](bool success) {
+    fetchAccessToken(viewModel, viewModel->userDefault.authenConfig().clientId, now, nullptr, [weak](bool success) {
         if (auto self = weak.lock()) self->handleAccessTokenResult(success);
     });
 }
@@ -143,7 +144,7 @@ void ChatRequestFlow::startTaskGreeting() {
 
 void ChatRequestFlow::requestGreeting() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    viewModel->requestGreeting(chatId, [weak](Result<MessageModel> result) {
+    viewModel->requestGreeting(chatId, nullptr, [weak](Result<MessageModel> result) {
         if (auto self = weak.lock()) self->handleGreetingReply(result);
     });
 }
@@ -156,7 +157,7 @@ void ChatRequestFlow::sendUserMessage() {
     pendingText.clear();
     pendingPhoto.reset();
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    viewModel->addUserMessage(text, photo, chatId, hooks.scrollToBottomAfterDelay, [weak](Result<MessageModel> stored) {
+    viewModel->addUserMessage(text, photo, chatId, nullptr, hooks.scrollToBottomAfterDelay, [weak](Result<MessageModel> stored) {
         auto self = weak.lock();
         if (!self) return;
         if (!stored.ok()) {
@@ -172,14 +173,14 @@ void ChatRequestFlow::sendUserMessage() {
 
 void ChatRequestFlow::sendChat() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    requestChat(viewModel, chatId, [weak](Result<MessageModel> result) {
+    requestChat(viewModel, chatId, nullptr, [weak](Result<MessageModel> result) {
         if (auto self = weak.lock()) self->handleChatReply(result);
     });
 }
 
 void ChatRequestFlow::requestImageGeneration() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    requestImage(viewModel, chatId, [weak](Result<std::string> result) {
+    requestImage(viewModel, chatId, nullptr, [weak](Result<std::string> result) {
         if (auto self = weak.lock()) self->handleImageReply(result);
     });
 }

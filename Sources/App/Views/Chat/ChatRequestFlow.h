@@ -13,6 +13,7 @@
 #include <string>
 
 class ChatViewModel;
+class QObject;
 
 // The send cycle of one conversation screen without its views: the access-token check, storing
 // the user's message, the chat, picture or greeting request, and the one token renewal and resend
@@ -52,17 +53,17 @@ public:
 
     void handleChatReply(const Result<MessageModel>& result);
 
-    // The request steps the flow shares with screens that run their own cycle. Each owner's
-    // completion checks that the owner is still there; the view model is held weakly.
+    // The request steps the flow shares with screens that run their own cycle. The view model is
+    // held weakly; done is dropped when context (the asking screen; null: none) has gone.
     // Asks for an access token for clientId; done gets whether it was stored.
     static void fetchAccessToken(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& clientId,
-                                 std::int64_t now, std::function<void(bool success)> done);
+                                 std::int64_t now, QObject* context, std::function<void(bool success)> done);
     // Sends the stored conversation; done gets the stored answer or the error.
     static void requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
-                            std::function<void(Result<MessageModel>)> done);
+                            QObject* context, std::function<void(Result<MessageModel>)> done);
     // Asks for a picture prompt and then the picture; done gets its address or the error.
     static void requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
-                             std::function<void(Result<std::string>)> done);
+                             QObject* context, std::function<void(Result<std::string>)> done);
     // Whether an error is the refused token that gets one renewal and resend.
     static bool isRenewable(const Error& error, bool isAccessToken);
     void handleGreetingReply(const Result<MessageModel>& result);

@@ -80,10 +80,7 @@ std::string& ChatViewController::speakingMessageId() { return ChatScreenState::s
 std::optional<std::string>& ChatViewController::lastSpeechAudio() { return ChatSpeechState::lastSpeechAudio; }
 
 void ChatViewController::runAfterDelay(double seconds, std::function<void()> work) {
-    QPointer<ChatViewController> self(this);
-    dispatchMainAfter(seconds, [self, work = std::move(work)] {
-        if (self && work) work();
-    });
+    if (work) dispatchMainAfter(seconds, this, std::move(work));
 }
 
 QString ChatViewController::inputText() const { return inputChatView->inputTextView->text(); }

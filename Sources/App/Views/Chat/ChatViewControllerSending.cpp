@@ -44,28 +44,19 @@ void ChatViewController::stopLoading() {
 }
 
 void ChatViewController::checkAccessTokenAndSend(bool isGreeting) {
-    QPointer<ChatViewController> self(this);
+    // The check decides at once: its continuations run before it returns.
     BaseViewModel::checkAccessToken(
-        nowWholeSeconds(), viewModel,
-        [self] {
-            if (self) self->stopLoading();
-        },
-        isAccessToken,
-        [self](std::int64_t now) {
-            if (self) self->fetchAccessToken(now);
-        },
-        [self, isGreeting] {
-            if (!self) return;
-            if (isGreeting) self->startTaskGreeting();
-            else self->sendUserMessage();
+        nowWholeSeconds(), viewModel, [this] { stopLoading(); }, isAccessToken,
+        [this](std::int64_t now) { fetchAccessToken(now); },
+        [this, isGreeting] {
+            if (isGreeting) startTaskGreeting();
+            else sendUserMessage();
         });
 }
 
 void ChatViewController::fetchAccessToken(std::int64_t now) {
-    QPointer<ChatViewController> self(this);
-    ChatRequestFlow::fetchAccessToken(viewModel, userDefault.authenConfig().clientId, now, [self](bool success) {
-        if (self) self->handleAccessTokenResult(success);
-    });
+    ChatRequestFlow::fetchAccessToken(viewModel, userDefault.authenConfig().clientId, now, this,
+                                      [this](bool success) { handleAccessTokenResult(success); });
 }
 
 void ChatViewController::handleAccessTokenResult(bool success) {
@@ -110,10 +101,7 @@ void ChatViewController::startTaskGreeting() {
 }
 
 void ChatViewController::requestGreeting() {
-    QPointer<ChatViewController> self(this);
-    viewModel->requestGreeting(chatId, [self](Result<MessageModel> result) {
-        if (self) self->handleGreetingReply(result);
-    });
+    viewModel->requestGreeting(chatId, this, [this](Result<MessageModel> result) { handleGreetingReply(result); });
 }
 
 void ChatViewController::sendUserMessage() {
@@ -128,7 +116,6 @@ void ChatViewController::sendUserMessage() {
 void ChatViewController::submitMessage() {
     textInput = inputText().toStdString();
     submitting = true;
-    QPointer<ChatViewController> self(this);
     if (editMessageModel) {
         if (!imageMess) {
             oxulog::line("===> Edit message 2");
@@ -136,34 +123,29 @@ void ChatViewController::submitMessage() {
             return;
         }
         imageService.resizeToBase64Async(*imageMess, viewModel->remoteConfigManager.maximumInputImageSizePublisher.value(),
-                                         [self](std::optional<std::string> image) {
-                                             if (!self) return;
+                                         this, [this](std::optional<std::string> image) {
                                              if (!image || image->empty()) {
                                                  oxulog::line("===> Edit message 3");
-                                                 self->showFailure(Error{"", -1, "The photo could not be prepared for sending."});
+                                                 showFailure(Error{"", -1, "The photo could not be prepared for sending."});
                                                  return;
                                              }
                                              oxulog::line("===> Edit message 4: " + std::to_string(image->size()) +
                                                           " chars of base64 PNG");
-                                             self->applyEditedMessage(image);
+                                             applyEditedMessage(image);
                                          });
         return;
     }
     viewModel->addUserMessage(
-        textInput, imageMess, chatId,
-        [self] {
-            if (self) self->scrollToBottomAfterDelay();
-        },
-        [self](Result<MessageModel> stored) {
-            if (!self) return;
+        textInput, imageMess, chatId, this, [this] { scrollToBottomAfterDelay(); },
+        [this](Result<MessageModel> stored) {
             if (!stored.ok()) {
                 // Nothing was stored: nothing is sent, and the text and photo stay in the bar.
-                self->showFailure(stored.error());
+                showFailure(stored.error());
                 return;
             }
-            self->stopLoading();
-            self->submitting = false;
-            self->sendAfterStoring();
+            stopLoading();
+            submitting = false;
+            sendAfterStoring();
         });
 }
 
@@ -195,17 +177,11 @@ void ChatViewController::sendAfterStoring() {
 }
 
 void ChatViewController::sendChat() {
-    QPointer<ChatViewController> self(this);
-    ChatRequestFlow::requestChat(viewModel, chatId, [self](Result<MessageModel> result) {
-        if (self) self->handleChatReply(result);
-    });
+    ChatRequestFlow::requestChat(viewModel, chatId, this, [this](Result<MessageModel> result) { handleChatReply(result); });
 }
 
 void ChatViewController::requestImageGeneration() {
-    QPointer<ChatViewController> self(this);
-    ChatRequestFlow::requestImage(viewModel, chatId, [self](Result<std::string> result) {
-        if (self) self->handleImageReply(result);
-    });
+    ChatRequestFlow::requestImage(viewModel, chatId, this, [this](Result<std::string> result) { handleImageReply(result); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,10 +257,8 @@ void ChatViewController::scrollToBottomAfterDelay() {
 }
 
 void ChatViewController::checkRatingPopup() {
-    QPointer<ChatViewController> self(this);
-    rating->checkRatingPopup([self] {
-        if (self) self->inputChatView->inputTextView->clearFocus();
-    });
+    // The popup check runs its step before it returns.
+    rating->checkRatingPopup([this] { inputChatView->inputTextView->clearFocus(); });
 }
 
 void ChatViewController::presentErrorPopup() {

@@ -11,6 +11,7 @@
 #include "Services/UserDefaultService.h"
 #include "Views/Components/ViewHelpers.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 
@@ -165,7 +166,10 @@ void ChatViewModel::installAsChatSource() {
 }
 
 void ChatViewModel::addUserMessage(const std::string& text, const std::optional<QImage>& photo, const std::string& chatId,
-                                   std::function<void()> scrollToBottomAfterDelay, MessageCompletion done) {
+                                   QObject* context, std::function<void()> scrollToBottomAfterDelay,
+                                   MessageCompletion done) {
+    if (scrollToBottomAfterDelay) scrollToBottomAfterDelay = whileAlive(context, std::move(scrollToBottomAfterDelay));
+    if (done) done = whileAlive(context, std::move(done));
     if (text.empty()) {
         oxulog::line("===> Add message 1");
         if (done) done(Error{"", -1, "There is no text to send."});
@@ -188,7 +192,7 @@ void ChatViewModel::addUserMessage(const std::string& text, const std::optional<
     // Scaling and encoding a camera photo takes long enough to stall the screen: done off the
     // main thread. The view model waits for it even when its screen has gone.
     auto self = std::static_pointer_cast<ChatViewModel>(shared_from_this());
-    ImageService().resizeToBase64Async(*photo, remoteConfigManager.maximumInputImageSizePublisher.value(),
+    ImageService().resizeToBase64Async(*photo, remoteConfigManager.maximumInputImageSizePublisher.value(), nullptr,
                                        [self, text, store, done](std::optional<std::string> image) {
                                            if (!image || image->empty()) {
                                                oxulog::line("===> Add message 3");
@@ -200,7 +204,8 @@ void ChatViewModel::addUserMessage(const std::string& text, const std::optional<
                                        });
 }
 
-void ChatViewModel::requestGreeting(const std::string& chatId, MessageCompletion completion) {
+void ChatViewModel::requestGreeting(const std::string& chatId, QObject* context, MessageCompletion completion) {
+    if (completion) completion = whileAlive(context, std::move(completion));
     const std::string greeting = greetingPrompt(chatId);
     oxulog::line("===> greetig: " + greeting);
     std::weak_ptr<ChatViewModel> weak = std::static_pointer_cast<ChatViewModel>(shared_from_this());
