@@ -12,6 +12,7 @@
 
 #include "Dispatch/CallerGuard.h"
 #include "Dispatch/Clock.h"
+#include "Dispatch/MainThread.h"
 #include "Foundation/Log.h"
 
 namespace {
@@ -19,6 +20,7 @@ const char* const credentialsRefused = "Could not validate credentials";
 }
 
 std::shared_ptr<ChatRequestFlow> ChatRequestFlow::make(std::shared_ptr<ChatViewModel> viewModel, std::string chatId, Hooks hooks) {
+    assertMainThread();
     std::shared_ptr<ChatRequestFlow> flow(new ChatRequestFlow());
     flow->viewModel = std::move(viewModel);
     flow->chatId = std::move(chatId);
@@ -40,6 +42,7 @@ bool ChatRequestFlow::needsGreeting() const {
 }
 
 void ChatRequestFlow::openTaskConversation() {
+    assertMainThread();
     const ChatPtr chat = viewModel->findChat(chatId);
     if (!chat || !needsGreeting()) return;
     viewModel->modelManager.recordTaskUsage(chat->tutorID, *chat->taskID);
@@ -48,6 +51,7 @@ void ChatRequestFlow::openTaskConversation() {
 }
 
 void ChatRequestFlow::send(std::string text, std::optional<QImage> photo) {
+    assertMainThread();
     pendingText = std::move(text);
     pendingPhoto = std::move(photo);
     timeGen = Clock::shared()->now();

@@ -12,6 +12,7 @@
 #include "Views/Components/ViewHelpers.h"
 
 #include "Dispatch/CallerGuard.h"
+#include "Dispatch/MainThread.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogText.h"
@@ -51,6 +52,7 @@ ChatViewModel::ChatViewModel(ModelManagerImpl& modelManager, RemoteConfigManager
     : modelManager(modelManager), remoteConfigManager(remoteConfigManager) {}
 
 std::shared_ptr<ChatViewModel> ChatViewModel::shared() {
+    assertMainThread();
     static std::shared_ptr<ChatViewModel> instance = [] {
         auto vm = make();
         vm->installAsChatSource();
@@ -64,6 +66,7 @@ std::shared_ptr<ChatViewModel> ChatViewModel::make() {
 }
 
 std::shared_ptr<ChatViewModel> ChatViewModel::make(ModelManagerImpl& modelManager, RemoteConfigManagerImpl& remoteConfigManager) {
+    assertMainThread();
     return std::shared_ptr<ChatViewModel>(new ChatViewModel(modelManager, remoteConfigManager));
 }
 
@@ -169,6 +172,7 @@ void ChatViewModel::installAsChatSource() {
 void ChatViewModel::addUserMessage(const std::string& text, const std::optional<QImage>& photo, const std::string& chatId,
                                    QObject* context, std::function<void()> scrollToBottomAfterDelay,
                                    MessageCompletion done) {
+    assertMainThread();
     if (scrollToBottomAfterDelay) scrollToBottomAfterDelay = whileAlive(context, std::move(scrollToBottomAfterDelay));
     if (done) done = whileAlive(context, std::move(done));
     if (text.empty()) {
@@ -206,6 +210,7 @@ void ChatViewModel::addUserMessage(const std::string& text, const std::optional<
 }
 
 void ChatViewModel::requestGreeting(const std::string& chatId, QObject* context, MessageCompletion completion) {
+    assertMainThread();
     if (completion) completion = whileAlive(context, std::move(completion));
     const std::string greeting = greetingPrompt(chatId);
     oxulog::line("===> greetig: " + greeting);
@@ -223,10 +228,12 @@ void ChatViewModel::handleChatResponse(const JsonResponse& response, std::weak_p
 }
 
 void ChatViewModel::saveAssistantAnswer(const std::string& chatId, const std::string& answer, MessageCompletion completion) {
+    assertMainThread();
     storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", answer, std::nullopt), std::move(completion));
 }
 
 void ChatViewModel::saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt) {
+    assertMainThread();
     storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", prompt, pictureURL), nullptr);
 }
 
