@@ -44,7 +44,7 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     EXPECT_TRUE(backend.requests("/chat").empty()) << "opening an existing conversation sends nothing";
 
     typeAndSend("What should I eat in Lisbon?");
-    ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
     // The user's message is stored and the pending row shows while the reply waits its delay.
     EXPECT_EQ(storedChat("c1")->messageList.size(), 31u);
     EXPECT_EQ(storedChat("c1")->messageList.back()->content, "What should I eat in Lisbon?");
@@ -79,7 +79,7 @@ TEST_F(ChatScreenFixture, ReplyIsReadAloudUnlessMutedAndAgainAfterTheScreenWasCo
     EXPECT_FALSE(screen->isDeinit);
 
     typeAndSend("Tell me a story");
-    ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
     advance(replyDelay + 0.35);
     ASSERT_TRUE(waitFor([&] { return backend.requests("/tts").size() == 1; }));
     const Json body = Json::parse(backend.requests("/tts").front().body);
@@ -209,7 +209,7 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         typeAndSend("Hello");
         const bool errorShown = !c.shownMessage.empty();
         ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == c.chatRequests; }));
-        ASSERT_TRUE(waitFor([&] { return errorShown ? screen->errorPopup->isVisible() : logged("===> delay load result time: "); }));
+        ASSERT_TRUE(waitFor([&] { return errorShown ? screen->errorPopup->isVisible() : replyWaitsItsDelay(); }));
         advance(replyDelay + 0.5);
         EXPECT_EQ(backend.requests("/token").size(), c.tokenRequests) << "one renewal per request";
         EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
@@ -497,7 +497,7 @@ TEST_F(ChatScreenFixture, RatingPopupShowsOnTheConfiguredReply) {
         SCOPED_TRACE(reply);
         advance(0.4);
         typeAndSend("Question");
-        ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+        ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
         logs.clear();
         advance(replyDelay + 0.1);
         EXPECT_EQ(screen->ratingPopup->isVisible(), reply == 2);
