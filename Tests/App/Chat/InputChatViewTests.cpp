@@ -65,7 +65,7 @@ TEST(InputChatView, EachModeShowsItsParts) {
         EXPECT_EQ(bar.inputImageView->hasImage(), c.image);
         // plus: centred while collapsed, 11 above the box's bottom otherwise
         const QRect plus = bar.plusButton->geometry();
-        if (c.mode == 1) {
+        if (c.mode == ChatInputMode::collapsed) {
             EXPECT_NEAR(plus.center().y(), bar.frameView->height() / 2.0, 1.0);
         } else {
             EXPECT_EQ(plus.bottom() + 1, bar.frameView->height() - 11);

@@ -117,30 +117,59 @@ void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
     });
 }
 
-void ChatRequestFlow::handleAccessTokenResult(bool success) {
+void ChatRequestFlow::continueAfterAccessToken(bool success, bool& isAccessToken, double timeGen, const ChatPtr& chat,
+                                               const TokenSteps& steps) {
+    auto run = [](const std::function<void()>& step) {
+        if (step) step();
+    };
     if (!success) {
+        // The token step stored the error the popup shows.
         BaseViewModel::logApiTime(timeGen);
         isAccessToken = false;
-        stopLoading();
-        if (hooks.showErrorPopup) hooks.showErrorPopup();
+        run(steps.stopLoading);
+        run(steps.showError);
         return;
     }
-    stopLoading();
+    run(steps.stopLoading);
     oxulog::line(std::string("===========> isAccessToken ") + (isAccessToken ? "true" : "false"));
-    if (!viewModel->findChat(chatId)) return;
-    if (needsGreeting()) {
+    if (!chat) return;
+    if (ChatViewModel::hasTask(*chat) && chat->messageList.empty()) {
         oxulog::line("========> Task First Message");
-        if (isAccessToken) requestGreeting();
-        else startTaskGreeting();
-        return;
-    }
-    if (!isAccessToken) {
-        sendUserMessage();
+        run(isAccessToken ? steps.requestGreeting : steps.startTaskGreeting);
         return;
     }
     // The repeat after a renewal sends the stored conversation again; nothing new is stored.
-    if (isTextMode) sendChat();
-    else requestImageGeneration();
+    run(isAccessToken ? steps.resend : steps.sendUserMessage);
+}
+
+void ChatRequestFlow::handleRequestError(const Error& error, bool isGreeting, bool& isAccessToken, double timeGen,
+                                         const std::function<void(bool isGreeting)>& renew,
+                                         const std::function<void()>& showError) {
+    if (isRenewable(error, isAccessToken)) {
+        isAccessToken = true;
+        if (renew) renew(isGreeting);
+        return;
+    }
+    lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
+    BaseViewModel::logApiError(true, error.code, error.message);
+    isAccessToken = false;
+    if (showError) showError();
+    BaseViewModel::logApiTime(timeGen);
+}
+
+void ChatRequestFlow::handleAccessTokenResult(bool success) {
+    // The steps run before continueAfterAccessToken returns, while this flow is there.
+    TokenSteps steps;
+    steps.stopLoading = [this] { stopLoading(); };
+    steps.showError = hooks.showErrorPopup;
+    steps.startTaskGreeting = [this] { startTaskGreeting(); };
+    steps.requestGreeting = [this] { requestGreeting(); };
+    steps.resend = [this] {
+        if (isTextMode) sendChat();
+        else requestImageGeneration();
+    };
+    steps.sendUserMessage = [this] { sendUserMessage(); };
+    continueAfterAccessToken(success, isAccessToken, timeGen, viewModel->findChat(chatId), steps);
 }
 
 void ChatRequestFlow::startTaskGreeting() {
@@ -194,16 +223,8 @@ void ChatRequestFlow::requestImageGeneration() {
 }
 
 void ChatRequestFlow::handleError(const Error& error, bool isGreeting) {
-    if (isRenewable(error, isAccessToken)) {
-        isAccessToken = true;
-        checkAccessTokenAndSend(isGreeting);
-        return;
-    }
-    lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
-    BaseViewModel::logApiError(true, error.code, error.message);
-    isAccessToken = false;
-    if (hooks.showErrorPopup) hooks.showErrorPopup();
-    BaseViewModel::logApiTime(timeGen);
+    handleRequestError(error, isGreeting, isAccessToken, timeGen, [this](bool greeting) { checkAccessTokenAndSend(greeting); },
+                       hooks.showErrorPopup);
 }
 
 void ChatRequestFlow::logSuccess() {

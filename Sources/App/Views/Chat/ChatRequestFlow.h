@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ChatModel.h"
 #include "Models/MessageModel.h"
 
 #include "Foundation/Result.h"
@@ -67,6 +68,26 @@ public:
     // Whether an error is the refused token that gets one renewal and resend: the backend's
     // "Could not validate credentials", or a 401 in the common error shape.
     static bool isRenewable(const Error& error, bool isAccessToken);
+
+    // What follows a token step, for this flow and for screens that run their own cycle.
+    struct TokenSteps {
+        std::function<void()> stopLoading;
+        std::function<void()> showError;          // lastAPIError holds what to show
+        std::function<void()> startTaskGreeting;  // the first greeting of a task conversation
+        std::function<void()> requestGreeting;    // the greeting again after a renewal
+        std::function<void()> resend;             // the stored conversation again after a renewal
+        std::function<void()> sendUserMessage;    // store the user's message, then send it
+    };
+    // A failed token step ends the request and shows its error. Otherwise a task conversation
+    // without messages gets its greeting, a renewal resends, and a first attempt stores and
+    // sends the user's message; nothing follows when the conversation is gone.
+    static void continueAfterAccessToken(bool success, bool& isAccessToken, double timeGen, const ChatPtr& chat,
+                                         const TokenSteps& steps);
+    // A refused token gets one renewal (renew runs with isGreeting); any other error is kept for
+    // the popup and logged, the renewal is over, showError runs and the request time is logged.
+    static void handleRequestError(const Error& error, bool isGreeting, bool& isAccessToken, double timeGen,
+                                   const std::function<void(bool isGreeting)>& renew,
+                                   const std::function<void()>& showError);
     void handleGreetingReply(const Result<MessageModel>& result);
     void handleImageReply(const Result<std::string>& result);
 

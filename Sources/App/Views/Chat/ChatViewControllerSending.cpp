@@ -54,29 +54,15 @@ void ChatViewController::fetchAccessToken(std::int64_t now) {
 }
 
 void ChatViewController::handleAccessTokenResult(bool success) {
-    if (!success) {
-        // The token step stored the error the popup shows.
-        BaseViewModel::logApiTime(timeGen);
-        isAccessToken = false;
-        stopLoading();
-        presentErrorPopup();
-        return;
-    }
-    stopLoading();
-    oxulog::line(std::string("===========> isAccessToken ") + (isAccessToken ? "true" : "false"));
-    if (!chatModel) return;
-    if (ChatViewModel::hasTask(*chatModel) && chatModel->messageList.empty()) {
-        oxulog::line("========> Task First Message");
-        if (isAccessToken) requestGreeting();
-        else startTaskGreeting();
-        return;
-    }
-    if (isAccessToken) {
-        // The repeat after a renewal: the stored messages go again, nothing new is stored.
-        sendStoredConversation();
-        return;
-    }
-    sendUserMessage();
+    // The steps run before continueAfterAccessToken returns.
+    ChatRequestFlow::TokenSteps steps;
+    steps.stopLoading = [this] { stopLoading(); };
+    steps.showError = [this] { presentErrorPopup(); };
+    steps.startTaskGreeting = [this] { startTaskGreeting(); };
+    steps.requestGreeting = [this] { requestGreeting(); };
+    steps.resend = [this] { sendStoredConversation(); };
+    steps.sendUserMessage = [this] { sendUserMessage(); };
+    ChatRequestFlow::continueAfterAccessToken(success, isAccessToken, timeGen, chatModel, steps);
 }
 
 void ChatViewController::sendStoredConversation() {
@@ -182,16 +168,9 @@ void ChatViewController::requestImageGeneration() {
 // Replies
 
 void ChatViewController::handleReplyError(const Error& error, bool isGreeting) {
-    if (ChatRequestFlow::isRenewable(error, isAccessToken)) {
-        isAccessToken = true;
-        checkAccessTokenAndSend(isGreeting);
-        return;
-    }
-    lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
-    BaseViewModel::logApiError(true, error.code, error.message);
-    isAccessToken = false;
-    presentErrorPopup();
-    BaseViewModel::logApiTime(timeGen);
+    ChatRequestFlow::handleRequestError(
+        error, isGreeting, isAccessToken, timeGen, [this](bool greeting) { checkAccessTokenAndSend(greeting); },
+        [this] { presentErrorPopup(); });
 }
 
 void ChatViewController::logReplySuccess() {
