@@ -3,6 +3,7 @@
 #include "Analytics/Analytics.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
+#include "Services/AppIconChoice.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/ChatHistoryStore.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -48,6 +49,8 @@ bool AppDelegate::didFinishLaunching() {
     // 5. The window.
     window = makeWindow();
     if (window) window->setWindowTitle(QString::fromStdString(appName()));
+    // A desktop keeps no icon choice between runs: show the stored one again.
+    AppIconChoice::declareAndApplyStored(userDefault);
 
     // 6. Every launch before onboarding has finished counts as a first open.
     if (userDefault.isFirstLaunch()) Analytics::shared().logEvent("qv_first_open");
