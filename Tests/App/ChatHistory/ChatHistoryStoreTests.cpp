@@ -37,7 +37,7 @@ ChatListSnapshot readBack(const std::string& id = "1") {
 
 std::int64_t totalChanges(ChatHistoryStore& store) {
     auto s = store.db().prepare("SELECT total_changes()");
-    s.value().step();
+    EXPECT_TRUE(s.value().step());
     return s.value().int64(0);
 }
 

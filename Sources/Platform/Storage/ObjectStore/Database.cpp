@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Dispatch/Clock.h"
+#include "Foundation/Log.h"
 #include "Foundation/PrivateFiles.h"
 
 #include <QString>
@@ -222,12 +223,18 @@ VoidResult Database::write(const std::function<VoidResult(Database&)>& body) {
     }
     if (outer) {
         // A failed COMMIT may already have ended the transaction; only roll back an open one.
-        if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
+        if (!sqlite3_get_autocommit(db)) reportFailure(exec("ROLLBACK"), "ROLLBACK");
     } else {
-        exec("ROLLBACK TO " + savepoint);
-        exec("RELEASE " + savepoint);
+        reportFailure(exec("ROLLBACK TO " + savepoint), "ROLLBACK TO");
+        reportFailure(exec("RELEASE " + savepoint), "RELEASE");
     }
     return result;
+}
+
+// The clean-up after a failed write keeps the write's own error for the caller; a clean-up that
+// fails too is printed, since SQLite may then hold the transaction open.
+void Database::reportFailure(const VoidResult& cleanup, std::string_view step) {
+    if (!cleanup) oxulog::line("ObjectStore: " + std::string(step) + " failed: " + cleanup.error().message);
 }
 
 VoidResult Database::read(const std::function<VoidResult(Database&)>& body) {
@@ -237,7 +244,7 @@ VoidResult Database::read(const std::function<VoidResult(Database&)>& body) {
         if (auto begin = exec("BEGIN"); !begin) return begin;
     }
     VoidResult result = body(*this);
-    if (outer) exec(result ? "COMMIT" : "ROLLBACK");
+    if (outer) reportFailure(exec(result ? "COMMIT" : "ROLLBACK"), result ? "COMMIT" : "ROLLBACK");
     return result;
 }
 

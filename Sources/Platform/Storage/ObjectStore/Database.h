@@ -65,6 +65,7 @@ public:
     int changes();
 
 private:
+    static void reportFailure(const VoidResult& cleanup, std::string_view step);
     explicit Database(std::string path);
     enum class Failure { Other, UnusableFile };
     static Result<std::shared_ptr<Database>> tryOpen(const std::string& path, const Schema& schema, Failure& failure);
