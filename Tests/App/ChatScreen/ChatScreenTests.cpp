@@ -11,6 +11,7 @@
 #include "Views/Popup/UpdateTitleChatPopup.h"
 
 #include "Widgets/ActivityIndicator.h"
+#include "Widgets/Label.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -47,7 +48,7 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
     // The user's message is stored and the pending row shows while the reply waits its delay.
     EXPECT_EQ(storedChat("c1")->messageList.size(), 31u);
-    EXPECT_EQ(storedChat("c1")->messageList.back()->content, "What should I eat in Lisbon?");
+    EXPECT_EQ(storedChat("c1")->messageList.last()->content, "What should I eat in Lisbon?");
     EXPECT_TRUE(screen->isProcessing);
     advance(0.1);
     EXPECT_EQ(table()->numberOfSections(), 2);
@@ -57,7 +58,7 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     EXPECT_EQ(storedChat("c1")->messageList.size(), 31u) << "the reply waits for the model version's delay";
     advance(0.3);
     ASSERT_EQ(storedChat("c1")->messageList.size(), 32u);
-    EXPECT_EQ(storedChat("c1")->messageList.back()->role, "assistant");
+    EXPECT_EQ(storedChat("c1")->messageList.last()->role, "assistant");
     EXPECT_FALSE(screen->isProcessing);
     EXPECT_EQ(table()->numberOfSections(), 1);
     advance(0.5);
@@ -84,7 +85,7 @@ TEST_F(ChatScreenFixture, ReplyIsReadAloudUnlessMutedAndAgainAfterTheScreenWasCo
     ASSERT_TRUE(waitFor([&] { return backend.requests("/tts").size() == 1; }));
     const Json body = Json::parse(backend.requests("/tts").front().body);
     EXPECT_EQ(body["voice"], "nova");
-    EXPECT_EQ(ChatViewController::speakingMessageId(), storedChat("c1")->messageList.back()->id);
+    EXPECT_EQ(ChatViewController::speakingMessageId(), storedChat("c1")->messageList.last()->id);
 }
 
 TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
@@ -113,6 +114,41 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
     EXPECT_EQ(screen->chatMode, ChatInputMode::typing);
 }
 
+TEST_F(ChatScreenFixture, ARecordingThatEndsByItselfLeavesTheStopSquare) {
+    storeChat("c1", {});
+    open("c1");
+    auto* bar = screen->inputChatView.get();
+    bar->inputTextView->setText(QString());
+    settle();
+    bar->sendButton->click();
+    settle();
+    ASSERT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
+    recognizer->emit(SpeechRecognitionEvent::partial("turn on the lights"));
+    recognizer->emit(SpeechRecognitionEvent::final("turn on the lights"));
+    settle();
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::send) << "the recogniser finished: the text can be sent";
+
+    bar->inputTextView->setText(QString());
+    advance(0.4);
+    bar->sendButton->click();
+    settle();
+    ASSERT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
+    recognizer->emit(SpeechRecognitionEvent::failure(Error{"Speech", 1, "no speech"}));
+    settle();
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::microphone);
+
+    // No microphone: nothing records and the button stays a microphone.
+    recognizer->setAvailability(Error{"Speech", 2, "No speech model is installed."});
+    advance(0.4);
+    bar->sendButton->click();
+    settle();
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::microphone);
+    bool shown = false;
+    for (auto* label : screen->findChildren<ui::Label*>())
+        if (label->isVisible() && label->text() == QStringLiteral("No speech model is installed.")) shown = true;
+    EXPECT_TRUE(shown) << "the reason is on screen";
+}
+
 TEST_F(ChatScreenFixture, PhotoIsScaledStoredAndSentWithTheMessage) {
     storeChat("c1", {});
     open("c1");
@@ -124,8 +160,8 @@ TEST_F(ChatScreenFixture, PhotoIsScaledStoredAndSentWithTheMessage) {
     ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
     const ChatPtr chat = storedChat("c1");
     ASSERT_EQ(chat->messageList.size(), 1u);
-    ASSERT_TRUE(chat->messageList[0]->image.has_value());
-    const QImage stored = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(*chat->messageList[0]->image)));
+    ASSERT_TRUE(chat->messageList.at(0)->image.has_value());
+    const QImage stored = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(*chat->messageList.at(0)->image.text())));
     EXPECT_EQ(stored.size(), QSize(256, 128)) << "scaled to the configured longest side";
     const std::string body = backend.requests("/chat").front().body;
     EXPECT_NE(body.find("data:image/png;base64,"), std::string::npos);
@@ -169,10 +205,10 @@ TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
             return storedChat("c1")->messageList.size() == 2;
         },
         15000));
-    const MessagePtr picture = storedChat("c1")->messageList.back();
+    const MessagePtr picture = storedChat("c1")->messageList.last();
     EXPECT_EQ(picture->role, "assistant");
     ASSERT_TRUE(picture->image.has_value());
-    EXPECT_EQ(picture->image->rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(picture->image.text()->rfind("http://127.0.0.1:", 0), 0u);
     EXPECT_FALSE(screen->isProcessing);
     EXPECT_TRUE(logged("===> image reply: "));
 }
@@ -381,8 +417,8 @@ TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
     ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
     const ChatPtr chat = storedChat("c1");
     ASSERT_EQ(chat->messageList.size(), 1u);
-    EXPECT_EQ(chat->messageList[0]->id, "u1");
-    EXPECT_EQ(chat->messageList[0]->content, "First, but better");
+    EXPECT_EQ(chat->messageList.at(0)->id, "u1");
+    EXPECT_EQ(chat->messageList.at(0)->content, "First, but better");
     EXPECT_FALSE(screen->editMessageModel.has_value());
 }
 
@@ -534,7 +570,7 @@ TEST_F(ChatScreenFixture, TextTypedInAnotherScreenIsSentWhenTheConversationOpens
     open("c1", "Plan a day in Porto");
     ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
     ASSERT_EQ(storedChat("c1")->messageList.size(), 1u);
-    EXPECT_EQ(storedChat("c1")->messageList[0]->content, "Plan a day in Porto");
+    EXPECT_EQ(storedChat("c1")->messageList.at(0)->content, "Plan a day in Porto");
     advance(0.1);
     EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
 }
@@ -642,7 +678,7 @@ TEST_F(ChatScreenFixture, MutingWhileAReplyIsReadStopsTheAudio) {
     storeChat("c1", {message("a", "assistant", "A reply worth hearing")});
     ModelManagerImpl::shared().setVoiceConfig(VoiceConfigModel{"alloy", false});
     open("c1");
-    screen->speakMessage(*storedChat("c1")->messageList[0]);
+    screen->speakMessage(*storedChat("c1")->messageList.at(0));
     advance(0.3);
     ASSERT_TRUE(waitFor([&] { return screen->audioService.audioPlayer() != nullptr; }));
     screen->headerView->toggleMute();

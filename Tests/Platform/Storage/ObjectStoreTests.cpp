@@ -252,3 +252,57 @@ TEST(ObjectStoreDatabase, TransactionsFromManyThreadsDoNotInterleave) {
     ASSERT_TRUE(get.value().step());
     EXPECT_EQ(get.value().int64(0), 400);
 }
+
+TEST(ObjectStoreDatabase, PeekValueGivesTheSizeAndOnlySmallValues) {
+    auto db = openOrFail(dbPath(), notesSchema());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("INSERT INTO note (n, t) VALUES (1, 'short'), (2, ''), (3, NULL),"
+                         " (4, 'a text longer than the limit')").ok());
+    struct Case {
+        std::int64_t row;
+        bool ok;
+        std::int64_t size;
+        std::optional<std::string> bytes;
+    };
+    for (const Case& c : {Case{1, true, 5, "short"}, Case{2, true, 0, ""}, Case{3, false, 0, std::nullopt},
+                          Case{4, true, 28, std::nullopt}, Case{9, false, 0, std::nullopt}}) {
+        SCOPED_TRACE(c.row);
+        auto value = db->peekValue("note", "t", c.row, 10);
+        ASSERT_EQ(value.ok(), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(value.value().size, c.size);
+        EXPECT_EQ(value.value().bytes, c.bytes);
+    }
+}
+
+TEST(ObjectStoreDatabase, OpeningChecksOnlyTheTablesItIsToldTo) {
+    struct Case {
+        std::vector<std::string> checked;
+        bool setAside;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"note"}, true}, Case{{"other"}, false}}) {
+        SCOPED_TRACE(c.checked.empty() ? "the whole file" : c.checked.front());
+        Schema schema = notesSchema();
+        schema.create = [](Database& db) {
+            return db.exec("CREATE TABLE note (n INTEGER PRIMARY KEY, i INTEGER, r REAL, t TEXT);"
+                           "CREATE TABLE other (n INTEGER PRIMARY KEY, t TEXT);");
+        };
+        schema.checkedAtOpen = c.checked;
+        const auto path = dbPath("checked-" + std::to_string(c.checked.size()) + (c.setAside ? "a" : "b") + ".sqlite3");
+        {
+            auto db = openOrFail(path, schema);
+            db->exec("PRAGMA journal_mode=DELETE");
+            for (int i = 0; i < 200; ++i) db->exec("INSERT INTO note (t) VALUES (hex(randomblob(300)))");
+        }
+        {
+            // Pages 2 and 3 are the roots of `note` and `other`; page 10 holds `note` rows.
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(9 * 4096 + 10);
+            std::string junk(3000, '\x5a');
+            f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        }
+        auto opened = Database::open(path, schema);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        EXPECT_EQ(opened.value()->setAside().has_value(), c.setAside);
+    }
+}

@@ -4,8 +4,19 @@
 
 #include "ChatViewController.h"
 
+#include "Views/Components/PhotoCache.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "ChatViewModel.h"
 #include "SpeechToTextService.h"
+#include "Views/Shared/InputBarController.h"
+#include "Widgets/Toast.h"
 
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -72,6 +83,14 @@ ChatViewController::ChatViewController(Dependencies dependencies, QWidget* paren
 ChatViewController::~ChatViewController() {
     // The bar's text view outlives nothing of ours, but its veto calls back into this screen.
     if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
+    // Nothing of this conversation's photos stays once it is gone.
+    PhotoCache::shared().clear();
+    chatMessages.reset();
+#ifdef __GLIBC__
+    // Once the table and its cells are gone too, what they and the pictures held goes back to
+    // the system rather than staying with the process.
+    QTimer::singleShot(0, qApp, [] { malloc_trim(0); });
+#endif
     oxulog::line("========= Deinit");
 }
 
@@ -208,6 +227,12 @@ void ChatViewController::setupRx() {
             if (self) self->applyChatList(list);
         })
         .disposedBy(disposeBag);
+    speechToTextService->recordingEndedPublisher.asObservable()
+        .observeOn(Schedulers::main())
+        .subscribe([self](const SpeechRecordingEnd&) {
+            if (self) self->handleRecordingEnded();
+        })
+        .disposedBy(disposeBag);
     viewModel->modelManager.voiceConfigPublisher.asObservable()
         .observeOn(Schedulers::main())
         .subscribe([self](const VoiceConfigModel& config) {
@@ -259,6 +284,7 @@ void ChatViewController::applyChatList(const ChatListSnapshot& list) {
     if (!found) return;
     oxulog::line("===> tutor id: " + (chatModel ? ModelManagerImpl::describe(*chatModel) : std::string("nil")));
     chatModel = found;
+    chatMessages = found->messageList.load();
     headerView->titleLabel->setText(QString::fromStdString(chatModel->title));
     reloadChatTable();
     if (firstInit) runAfterDelay(0.6, [this] { focusInputOnFirstLoad(); });
@@ -381,7 +407,8 @@ void ChatViewController::sendButtonTapped() {
     switch (sendButtonState) {
     case SendButtonState::microphone:
         startSpeechInput();
-        sendButtonState = SendButtonState::recording;
+        // Without a microphone nothing records: the button stays a microphone.
+        sendButtonState = speechToTextService->isRunning() ? SendButtonState::recording : SendButtonState::microphone;
         break;
     case SendButtonState::recording:
         speechToTextService->stopRecording();
@@ -403,7 +430,17 @@ void ChatViewController::startSpeechInput() {
         [self](const std::string& text, const std::optional<Error>& error) {
             if (self) self->handleSpeechResult(text, error);
         });
-    if (!started) oxulog::line("===> Speech: " + started.error().message);
+    if (!started) {
+        oxulog::line("===> Speech: " + started.error().message);
+        ui::Toast::show(this, QString::fromStdString(started.error().message), InputBarController::messageDuration);
+    }
+}
+
+void ChatViewController::handleRecordingEnded() {
+    // A final result, an error or silence ended the recording: the button leaves the stop square.
+    if (sendButtonState != SendButtonState::recording) return;
+    sendButtonState = inputText().isEmpty() ? SendButtonState::microphone : SendButtonState::send;
+    inputChatView->sendButton->setState(sendButtonState);
 }
 
 void ChatViewController::handleSpeechResult(const std::string& text, const std::optional<Error>& error) {

@@ -94,6 +94,8 @@ public:
     std::string textInput;
     std::optional<QImage> imageMess;
     ChatPtr chatModel;
+    // chatModel's messages, read when the conversation is shown and held while it is.
+    MessageListPtr chatMessages;
     std::optional<MessageModel> editMessageModel;
     std::unique_ptr<ImagePicker> imagePicker;
 
@@ -127,6 +129,7 @@ public:
     void sendButtonTapped();
     void startSpeechInput();
     void handleSpeechResult(const std::string& text, const std::optional<Error>& error);
+    void handleRecordingEnded();
     bool focusEmptyInput();
 
     // Sending.
