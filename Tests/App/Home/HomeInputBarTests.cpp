@@ -7,7 +7,7 @@
 
 namespace {
 
-int state() { return TabHomeViewController::sendButtonState; }
+int state() { return int(TabHomeViewController::sendButtonState); }
 
 QImage photo() {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -36,6 +36,7 @@ TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
     settle();
     EXPECT_EQ(text->text(), QStringLiteral(" what is a prime"));
     EXPECT_EQ(bar().chatMode, ChatInputMode::typing);
+    screenshot(QStringLiteral("home-bar-recording"));
     tapSend();  // stop with text: the button offers to send
     EXPECT_EQ(state(), 3);
 

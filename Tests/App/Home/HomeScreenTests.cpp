@@ -109,7 +109,7 @@ TEST_F(HomeFixture, ATaskTapStoresATaskConversationThatOpensWithItsGreeting) {
             return !list.empty() && !list.front()->messageList.empty();
         },
         10000));
-    EXPECT_EQ(storedChats().front()->messageList.front()->role, "assistant");
+    EXPECT_EQ(storedChats().front()->messageList.at(0)->role, "assistant");
 }
 
 TEST_F(HomeFixture, ARecentConversationReopensWithoutTheTabBar) {

@@ -78,7 +78,7 @@ void HomeChatCell::configure(const ChatModel& chat) {
     if (chat.tutorID.empty()) showAvatar(chat.modelID);
     chatMessage->setHidden(false);
     chatMessage->setText(chat.messageList.empty() ? QString()
-                                                  : QString::fromStdString(chat.messageList.back()->content));
+                                                  : QString::fromStdString(chat.messageList.last()->content));
     chatMessageEmptyImageView->setHidden(!chat.messageList.empty());
 }
 

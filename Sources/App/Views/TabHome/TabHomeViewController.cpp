@@ -55,6 +55,8 @@ void TabHomeViewController::setupViews() {
     mostUsedSectionView = new MostUsedSection(homeViewModel, contentScrollView);
     tutorSectionView = new TutorSection(homeViewModel, contentScrollView);
     scrollView->setWidget(contentScrollView);
+    // The scroll area fills its content with the window colour; the page shows the screen's.
+    contentScrollView->setAutoFillBackground(false);
     scrollView->viewport()->installEventFilter(this);
 
     sendButtonState = SendButtonState::microphone;
