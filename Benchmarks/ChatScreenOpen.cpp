@@ -126,7 +126,7 @@ double sendMedian(int count) {
     advance(opened.window, 1);
     const double median = medianMicros(7, [&] {
         opened.screen->inputChatView->inputTextView->setText(QStringLiteral("One more question"));
-        ChatViewController::sendButtonState = 3;
+        ChatViewController::sendButtonState = SendButtonState::send;
         opened.screen->sendButtonTapped();
         settle(opened.window);
         advance(opened.window, 0.25);  // reset bar, reload, scroll

@@ -3,11 +3,13 @@
 #include "Ads/MobileAds.h"
 #include "AdUnitIdentifiers.h"
 #include "Dispatch/Clock.h"
+#include "Dispatch/MainThread.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "GoogleMobileAdsConsentManager.h"
 
 AppOpenAdService& AppOpenAdService::shared() {
+    assertMainThread();
     static const std::shared_ptr<AppOpenAdService> instance = std::make_shared<AppOpenAdService>();
     return *instance;
 }
@@ -17,6 +19,7 @@ AppOpenAdServiceDelegate* AppOpenAdService::appOpenAdServiceDelegate() const {
 }
 
 void AppOpenAdService::setAppOpenAdServiceDelegate(AppOpenAdServiceDelegate* newDelegate) {
+    assertMainThread();
     auto* object = dynamic_cast<QObject*>(newDelegate);
     if (newDelegate && !object) {
         // Without a QObject there is no way to notice that the screen is gone.
@@ -32,6 +35,7 @@ bool AppOpenAdService::isAdFresh() const {
 }
 
 rx::Single<AppOpenAdService::AdPtr> AppOpenAdService::loadAd() {
+    assertMainThread();
     if (!GoogleMobileAdsConsentManager::shared().canRequestAds()) {
         return rx::Single<AdPtr>::error(Error{"OpenAdService", -2, "Ads may not be requested without consent"});
     }
@@ -71,6 +75,7 @@ rx::Single<AppOpenAdService::AdPtr> AppOpenAdService::loadAd() {
 }
 
 void AppOpenAdService::preloadAd() {
+    assertMainThread();
     std::weak_ptr<AppOpenAdService> weak = weak_from_this();
     loadAd()
         .subscribe(
@@ -82,6 +87,7 @@ void AppOpenAdService::preloadAd() {
 }
 
 rx::Disposable AppOpenAdService::showAdIfAvailable(const rx::Observer<bool>& observer) {
+    assertMainThread();
     if (showing) {
         observer.onNext(false);
         observer.onCompleted();

@@ -1,6 +1,7 @@
 #include "AudioService.h"
 
 #include "Audio/AudioSession.h"
+#include "Dispatch/MainThread.h"
 #include "Foundation/Log.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 void AudioService::setAudioPlayer(std::unique_ptr<AudioPlayer> newPlayer) {
+    assertMainThread();
     if (player) player->stop();
     player = std::move(newPlayer);
 }
@@ -21,6 +23,7 @@ bool AudioService::isBundledName(std::string_view name) {
 }
 
 void AudioService::playSound(const std::string& name, const std::string& extension) {
+    assertMainThread();
     const QString path = QStringLiteral(":/Audio/") + QString::fromStdString(name) + QLatin1Char('.')
                          + QString::fromStdString(extension);
     if (!isBundledName(name) || !isBundledName(extension) || !QFile::exists(path)) {
@@ -37,6 +40,7 @@ void AudioService::playSound(const std::string& name, const std::string& extensi
 }
 
 void AudioService::playAudioData(const std::optional<QByteArray>& data) {
+    assertMainThread();
     if (!data) return;
     setAudioPlayer(nullptr);
     play(std::make_unique<AudioPlayer>(*data, QStringLiteral("mp3")), true);

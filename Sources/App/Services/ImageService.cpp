@@ -1,5 +1,6 @@
 #include "ImageService.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 
@@ -62,10 +63,10 @@ std::optional<std::string> ImageService::resizeToBase64(const QImage& image, dou
     return png.toBase64().toStdString();
 }
 
-void ImageService::resizeToBase64Async(const QImage& image, double maximumSide,
+void ImageService::resizeToBase64Async(const QImage& image, double maximumSide, QObject* context,
                                        std::function<void(std::optional<std::string>)> done) const {
     ImageService service = *this;
-    Schedulers::background()->schedule([service, image, maximumSide, done = std::move(done)] {
+    Schedulers::background()->schedule([service, image, maximumSide, done = whileAlive(context, std::move(done))] {
         auto text = service.resizeToBase64(image, maximumSide);
         dispatchMain([done, text = std::move(text)] { done(text); });
     });

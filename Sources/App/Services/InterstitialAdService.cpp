@@ -4,6 +4,7 @@
 #include "AdUnitIdentifiers.h"
 #include "AdsManager.h"
 #include "Dispatch/Clock.h"
+#include "Dispatch/MainThread.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "GoogleMobileAdsConsentManager.h"
@@ -60,6 +61,7 @@ bool interstitialsAllowedToLoad(const AdsConfigModel& rule) {
 }  // namespace
 
 InterstitialAdService& InterstitialAdService::shared() {
+    assertMainThread();
     static const std::shared_ptr<InterstitialAdService> instance =
         std::make_shared<InterstitialAdService>([] { return RemoteConfigManagerImpl::shared().adsConfig(); });
     return *instance;
@@ -69,6 +71,7 @@ InterstitialAdService::InterstitialAdService(AdsConfigSource source)
     : userDefault(UserDefaultService::shared()), adsConfig(std::move(source)) {}
 
 rx::Disposable InterstitialAdService::loadAd(const rx::Observer<bool>& observer, const std::string& adUnitID) {
+    assertMainThread();
     if (!GoogleMobileAdsConsentManager::shared().canRequestAds()) {
         oxulog::line("Failed to load interstitial ad with error: Ads may not be requested without consent");
         observer.onNext(false);
@@ -100,6 +103,7 @@ rx::Disposable InterstitialAdService::loadAd(const rx::Observer<bool>& observer,
 }
 
 rx::Disposable InterstitialAdService::preloadAd(const rx::Observer<bool>& observer) {
+    assertMainThread();
     AdsManager::shared();
     if (!interstitialsAllowedToLoad(adsConfig())) {
         observer.onCompleted();
@@ -126,6 +130,7 @@ rx::Disposable InterstitialAdService::preloadAd(const rx::Observer<bool>& observ
 }
 
 rx::Disposable InterstitialAdService::showAdIfAllowed(const rx::Observer<bool>& observer, QWidget* viewController) {
+    assertMainThread();
     AdsManager::shared();
     const AdsConfigModel rule = adsConfig();
     const std::int64_t now = Clock::nowSeconds();
@@ -163,6 +168,7 @@ rx::Disposable InterstitialAdService::showAdIfAllowed(const rx::Observer<bool>& 
 }
 
 void InterstitialAdService::presentAd(QWidget* viewController) {
+    assertMainThread();
     // Only a presentation uses up the interval; with nothing held there is nothing to record.
     if (!heldAd) return;
     heldAd->present(viewController);

@@ -2,6 +2,7 @@
 
 #include "ChatListOrder.h"
 #include "Dispatch/Clock.h"
+#include "Dispatch/MainThread.h"
 #include "Foundation/Log.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ VoidResult writeChatStore(const std::function<VoidResult(ChatHistoryStore::Trans
 }
 
 ModelManagerImpl& ModelManagerImpl::shared() {
+    assertMainThread();
     static ModelManagerImpl instance(UserDefaultService::shared(), &RemoteConfigManagerImpl::shared());
     return instance;
 }
@@ -75,6 +77,7 @@ Result<ChatListSnapshot> ModelManagerImpl::currentChatList(const std::shared_ptr
 }
 
 VoidResult ModelManagerImpl::changeChatList(const std::function<void(ChatListModel& list)>& change) {
+    assertMainThread();
     auto store = ChatHistoryStore::openDefault();
     if (!store) {
         oxulog::line(writeFailurePrefix + store.error().message);
@@ -152,6 +155,7 @@ VoidResult ModelManagerImpl::saveChatListEntry(ChatHistoryStore::Transaction& tr
 }
 
 void ModelManagerImpl::addTutor(const TutorModel& tutor) {
+    assertMainThread();
     auto list = userDefault.tutorList();
     list.insert(list.begin(), tutor);
     userDefault.setTutorList(list);
@@ -159,6 +163,7 @@ void ModelManagerImpl::addTutor(const TutorModel& tutor) {
 }
 
 void ModelManagerImpl::updateTutor(const TutorModel& tutor) {
+    assertMainThread();
     auto list = userDefault.tutorList();
     auto it = std::find_if(list.begin(), list.end(), [&](const TutorModel& t) { return t.id == tutor.id; });
     if (it != list.end()) *it = tutor;
@@ -167,6 +172,7 @@ void ModelManagerImpl::updateTutor(const TutorModel& tutor) {
 }
 
 void ModelManagerImpl::deleteTutor(const TutorModel& tutor) {
+    assertMainThread();
     auto list = userDefault.tutorList();
     if (list.empty()) return;
     auto it = std::find_if(list.begin(), list.end(), [&](const TutorModel& t) { return t.id == tutor.id; });
@@ -176,6 +182,7 @@ void ModelManagerImpl::deleteTutor(const TutorModel& tutor) {
 }
 
 void ModelManagerImpl::storeHistory(std::vector<UsageHistoryTaskModel> history) {
+    assertMainThread();
     std::stable_sort(history.begin(), history.end(),
                      [](const auto& a, const auto& b) { return a.editedDate > b.editedDate; });
     userDefault.setHistoryTask(history);
@@ -183,6 +190,7 @@ void ModelManagerImpl::storeHistory(std::vector<UsageHistoryTaskModel> history) 
 }
 
 void ModelManagerImpl::recordTaskUsage(const std::string& tutorId, const std::string& taskId) {
+    assertMainThread();
     auto history = userDefault.historyTask();
     auto it = std::find_if(history.begin(), history.end(), [&](const auto& e) { return e.taskId == taskId; });
     if (it != history.end()) {

@@ -4,6 +4,7 @@
 
 #include "Models/ModelText.h"
 
+#include "Dispatch/MainThread.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogText.h"
@@ -77,6 +78,7 @@ std::optional<Error> RemoteConfigManagerImpl::checkDocument(const RemoteConfigDo
 }
 
 RemoteConfigManagerImpl& RemoteConfigManagerImpl::shared() {
+    assertMainThread();
     static RemoteConfigManagerImpl* instance = new RemoteConfigManagerImpl(UserDefaultService::shared(), RemoteConfig::shared());
     return *instance;
 }

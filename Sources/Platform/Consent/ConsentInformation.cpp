@@ -1,5 +1,6 @@
 #include "ConsentInformation.h"
 
+#include "Dispatch/MainThread.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/AppPaths.h"
 
@@ -29,6 +30,7 @@ ConsentInformation::Answer answerFromName(const std::string& name) {
 }  // namespace
 
 ConsentInformation& ConsentInformation::shared() {
+    assertMainThread();
     static ConsentInformation instance;
     return instance;
 }
@@ -53,6 +55,7 @@ void ConsentInformation::ensureLoaded() const {
 }
 
 void ConsentInformation::storeAnswer(Answer newAnswer) {
+    assertMainThread();
     ensureLoaded();
     answer = newAnswer;
     QSaveFile file(storagePath());
@@ -64,6 +67,7 @@ void ConsentInformation::storeAnswer(Answer newAnswer) {
 }
 
 void ConsentInformation::requestConsentInfoUpdate(const ConsentRequestParameters&, Completion completion) {
+    assertMainThread();
     Schedulers::main()->scheduleAfter(mode.updateDelay, [this, completion = std::move(completion)] {
         if (mode.updateError) {
             if (completion) completion(mode.updateError);

@@ -1,5 +1,6 @@
 #include "Schedulers.h"
 
+#include "CallerGuard.h"
 #include "MainScheduler.h"
 #include "SerialQueueScheduler.h"
 
@@ -60,4 +61,8 @@ void dispatchMain(std::function<void()> work) { Schedulers::main()->schedule(std
 
 rx::Disposable dispatchMainAfter(double seconds, std::function<void()> work) {
     return Schedulers::main()->scheduleAfter(seconds, std::move(work));
+}
+
+rx::Disposable dispatchMainAfter(double seconds, QObject* context, std::function<void()> work) {
+    return dispatchMainAfter(seconds, whileAlive(context, std::move(work)));
 }

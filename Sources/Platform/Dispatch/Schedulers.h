@@ -2,6 +2,8 @@
 
 #include "Scheduler.h"
 
+class QObject;
+
 // The app-wide schedulers: main, and serial background, utility and user-interactive queues.
 // Tests install a TestScheduler for all four so that time is virtual and order deterministic.
 class Schedulers {
@@ -19,3 +21,5 @@ public:
 // Main-queue conveniences over Schedulers::main().
 void dispatchMain(std::function<void()> work);
 rx::Disposable dispatchMainAfter(double seconds, std::function<void()> work);
+// The same, dropped when context is destroyed before it runs.
+rx::Disposable dispatchMainAfter(double seconds, QObject* context, std::function<void()> work);

@@ -53,6 +53,12 @@ void TestScheduler::advanceTo(double time) {
     }
 }
 
+bool TestScheduler::hasWorkDueAt(double time) const {
+    std::lock_guard lock(mutex);
+    auto at = queue.lower_bound(std::make_pair(time, std::uint64_t(0)));
+    return at != queue.end() && at->first.first == time;
+}
+
 std::size_t TestScheduler::pendingCount() const {
     std::lock_guard lock(mutex);
     return queue.size();

@@ -1,5 +1,6 @@
 #include "EmojiGlyphCache.h"
 
+#include "Dispatch/MainThread.h"
 #include "Foundation/Log.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ EmojiGlyphCache::~EmojiGlyphCache() {
 }
 
 EmojiGlyphCache& EmojiGlyphCache::shared() {
+    assertMainThread();
     static QPointer<EmojiGlyphCache> instance;
     if (!instance) instance = new EmojiGlyphCache(QCoreApplication::instance());
     return *instance;
@@ -41,6 +43,7 @@ QString EmojiGlyphCache::keyOf(const QString& text, int side, qreal ratio) {
 }
 
 QImage EmojiGlyphCache::glyph(const QString& text, int side, qreal devicePixelRatio, const void* requester) {
+    assertMainThread();
     const QString key = keyOf(text, side, devicePixelRatio);
     if (const QImage* image = cache.object(key)) return *image;
     if (requested.insert(key).second) {
@@ -54,6 +57,7 @@ QImage EmojiGlyphCache::glyph(const QString& text, int side, qreal devicePixelRa
 }
 
 QImage EmojiGlyphCache::glyphNow(const QString& text, int side, qreal devicePixelRatio) {
+    assertMainThread();
     const QString key = keyOf(text, side, devicePixelRatio);
     if (const QImage* image = cache.object(key)) return *image;
     const QImage image = draw(text, side, devicePixelRatio);
@@ -62,6 +66,7 @@ QImage EmojiGlyphCache::glyphNow(const QString& text, int side, qreal devicePixe
 }
 
 void EmojiGlyphCache::dropQueued(const void* requester) {
+    assertMainThread();
     std::lock_guard lock(mutex);
     std::erase_if(queue, [&](const Request& request) {
         if (request.requester != requester) return false;
@@ -76,6 +81,7 @@ bool EmojiGlyphCache::isIdle() const {
 }
 
 void EmojiGlyphCache::clear() {
+    assertMainThread();
     {
         std::lock_guard lock(mutex);
         for (const Request& request : queue) requested.erase(request.key);

@@ -9,18 +9,19 @@
 namespace ui {
 
 namespace {
-int periodMs(int kind) {
+int periodMs(ActivityIndicatorType kind) {
     switch (kind) {
-        case 16: return 1400;
-        case 25: return 900;
-        case 4:
-        case 17: return 1000;
-        default: return 900;
+        case ActivityIndicatorType::spreadingRings: return 1400;
+        case ActivityIndicatorType::pulsingDots:
+        case ActivityIndicatorType::risingDots: return 1000;
+        case ActivityIndicatorType::levelBars:
+        case ActivityIndicatorType::spinningArc: break;
     }
+    return 900;
 }
 }  // namespace
 
-ActivityIndicator::ActivityIndicator(int kind, QWidget* parent) : View(parent), type(kind), animation(new QVariantAnimation(this)) {
+ActivityIndicator::ActivityIndicator(ActivityIndicatorType kind, QWidget* parent) : View(parent), type(kind), animation(new QVariantAnimation(this)) {
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setDuration(periodMs(kind));
@@ -78,7 +79,7 @@ void ActivityIndicator::paintEvent(QPaintEvent* event) {
     constexpr double pi = 3.14159265358979;
 
     switch (type) {
-        case 4: {  // dots pulsing in turn
+        case ActivityIndicatorType::pulsingDots: {
             const double r = side / 8;
             for (int i = 0; i < 3; ++i) {
                 const double t = std::fmod(phase + 1.0 - i * 0.16, 1.0);
@@ -88,9 +89,9 @@ void ActivityIndicator::paintEvent(QPaintEvent* event) {
                 p.setBrush(color);
                 p.drawEllipse(QPointF(c.x() + (i - 1) * side / 3, c.y()), r * scale, r * scale);
             }
-            break;
+            return;
         }
-        case 16: {  // rings spreading out
+        case ActivityIndicatorType::spreadingRings: {
             for (int i = 0; i < 3; ++i) {
                 const double t = std::fmod(phase + i / 3.0, 1.0);
                 QColor color = tint;
@@ -99,9 +100,9 @@ void ActivityIndicator::paintEvent(QPaintEvent* event) {
                 const double r = side / 2 * (0.25 + 0.75 * t);
                 p.drawEllipse(c, r, r);
             }
-            break;
+            return;
         }
-        case 17: {  // dots rising and falling
+        case ActivityIndicatorType::risingDots: {
             const double r = side / 9;
             for (int i = 0; i < 3; ++i) {
                 const double t = std::fmod(phase + 1.0 - i * 0.2, 1.0);
@@ -109,9 +110,9 @@ void ActivityIndicator::paintEvent(QPaintEvent* event) {
                 p.setBrush(tint);
                 p.drawEllipse(QPointF(c.x() + (i - 1) * side / 3, c.y() - lift + side / 10), r, r);
             }
-            break;
+            return;
         }
-        case 25: {  // level-meter bars
+        case ActivityIndicatorType::levelBars: {
             const int bars = 5;
             const double gap = side / 14;
             const double w = (side - gap * (bars - 1)) / bars;
@@ -122,20 +123,19 @@ void ActivityIndicator::paintEvent(QPaintEvent* event) {
                 const QRectF bar(box.center().x() - side / 2 + i * (w + gap), c.y() - h / 2, w, h);
                 p.drawRoundedRect(bar, w / 2, w / 2);
             }
-            break;
+            return;
         }
-        default: {  // spinning arc
-            const double stroke = std::max(2.0, side / 10);
-            QRectF ring(c.x() - side / 2 + stroke, c.y() - side / 2 + stroke, side - 2 * stroke, side - 2 * stroke);
-            QColor track = tint;
-            track.setAlphaF(tint.alphaF() * 0.15);
-            p.setPen(QPen(track, stroke, Qt::SolidLine, Qt::RoundCap));
-            p.drawEllipse(ring);
-            p.setPen(QPen(tint, stroke, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(ring, int(-phase * 360 * 16), int(100 * 16));
-            break;
-        }
+        case ActivityIndicatorType::spinningArc: break;
     }
+    // The spinning arc, and any number no kind has.
+    const double stroke = std::max(2.0, side / 10);
+    QRectF ring(c.x() - side / 2 + stroke, c.y() - side / 2 + stroke, side - 2 * stroke, side - 2 * stroke);
+    QColor track = tint;
+    track.setAlphaF(tint.alphaF() * 0.15);
+    p.setPen(QPen(track, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(ring);
+    p.setPen(QPen(tint, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(ring, int(-phase * 360 * 16), int(100 * 16));
 }
 
 }  // namespace ui

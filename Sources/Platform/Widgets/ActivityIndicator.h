@@ -6,17 +6,23 @@ class QVariantAnimation;
 
 namespace ui {
 
-// An animated activity indicator of a numbered kind, in one colour:
-//   4  three dots pulsing in turn          16 rings spreading out (a listening pulse)
-//   17 three dots rising and falling       25 bars of a level meter (speaking)
-//   33 a spinning arc; any other kind draws the arc too.
-// The drawing fits the view's rectangle less the padding.
+// The numbered animation kinds an indicator draws; any other number draws the spinning arc.
+enum class ActivityIndicatorType : int {
+    pulsingDots = 4,     // three dots pulsing in turn
+    spreadingRings = 16, // rings spreading out (a listening pulse)
+    risingDots = 17,     // three dots rising and falling
+    levelBars = 25,      // bars of a level meter (speaking)
+    spinningArc = 33,
+};
+
+// An animated activity indicator of one kind, in one colour. The drawing fits the view's
+// rectangle less the padding.
 class ActivityIndicator : public View {
     Q_OBJECT
 public:
-    explicit ActivityIndicator(int kind = 33, QWidget* parent = nullptr);
+    explicit ActivityIndicator(ActivityIndicatorType kind = ActivityIndicatorType::spinningArc, QWidget* parent = nullptr);
 
-    int kind() const { return type; }
+    ActivityIndicatorType kind() const { return type; }
     void setColor(const QColor& color);
     QColor color() const { return tint; }
     void setPadding(double padding);
@@ -34,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int type;
+    ActivityIndicatorType type;
     QColor tint = Qt::black;
     double padding = 0;
     double phase = 0;

@@ -1,5 +1,7 @@
 #include "HeightIndex.h"
 
+#include <QtGlobal>
+
 namespace ui {
 
 void HeightIndex::reset(int count, double height) {
@@ -15,6 +17,7 @@ void HeightIndex::reset(int count, double height) {
 }
 
 void HeightIndex::setHeight(int index, double height) {
+    Q_ASSERT(index >= 0 && index < count());
     const double delta = height - heights[index];
     if (delta == 0) return;
     heights[index] = height;
@@ -22,6 +25,7 @@ void HeightIndex::setHeight(int index, double height) {
 }
 
 double HeightIndex::offset(int index) const {
+    Q_ASSERT(index >= 0 && index <= count());
     double sum = 0;
     for (int i = index; i > 0; i -= i & -i) sum += tree[i];
     return sum;

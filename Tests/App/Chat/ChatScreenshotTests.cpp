@@ -144,13 +144,13 @@ TEST(ChatScreenshots, ConversationWithEveryKindOfRow) {
 }
 
 TEST(ChatScreenshots, InputBarInEachStateAndMode) {
-    struct Case { const char* name; int mode; int sendState; bool photo; const char* text; };
+    struct Case { const char* name; ChatInputMode mode; SendButtonState sendState; bool photo; const char* text; };
     const Case cases[] = {
-        {"collapsed_microphone", 1, 1, false, ""},
-        {"typing_recording", 2, 2, false, "Tell me about"},
-        {"typing_send", 2, 3, false, "What should I cook tonight with rice, eggs and spinach?"},
-        {"typing_send_photo", 2, 3, true, "What is this?"},
-        {"editing_send_photo", 3, 3, true, "A better question about the photo"},
+        {"collapsed_microphone", ChatInputMode::collapsed, SendButtonState::microphone, false, ""},
+        {"typing_recording", ChatInputMode::typing, SendButtonState::recording, false, "Tell me about"},
+        {"typing_send", ChatInputMode::typing, SendButtonState::send, false, "What should I cook tonight with rice, eggs and spinach?"},
+        {"typing_send_photo", ChatInputMode::typing, SendButtonState::send, true, "What is this?"},
+        {"editing_send_photo", ChatInputMode::editing, SendButtonState::send, true, "A better question about the photo"},
     };
     ui::View page;
     page.setBackgroundColor(AppColor::screenBackground);
@@ -162,7 +162,7 @@ TEST(ChatScreenshots, InputBarInEachStateAndMode) {
         bar->update(c.mode, c.photo ? std::optional<QImage>(gradientPicture(80, QColor(96, 140, 190), Qt::white))
                                     : std::nullopt);
         bar->sendButton->setState(c.sendState);
-        if (c.sendState == 2) bar->sendButton->listeningView->setPhase(0.5);
+        if (c.sendState == SendButtonState::recording) bar->sendButton->listeningView->setPhase(0.5);
         bar->textButton->setSelectedState(true);
         bar->imageButton->setSelectedState(false);
         bar->textButtonToggleConstraints(true);

@@ -20,7 +20,7 @@ struct Bar {
         bar.resize(393, bar.fittingHeight(393));
         ui::layoutIfNeeded(&bar);
     }
-    void show(int mode, const std::optional<QImage>& image = std::nullopt) {
+    void show(ChatInputMode mode, const std::optional<QImage>& image = std::nullopt) {
         bar.update(mode, image);
         relayout();
     }
@@ -33,19 +33,19 @@ QImage photo() { return gradientPicture(64, Qt::darkGreen, Qt::yellow); }
 TEST(InputChatView, EachModeShowsItsParts) {
     struct Case {
         const char* name;
-        int mode;
+        ChatInputMode mode;
         bool image;
         int boxHeight;
         bool placeholderShown, bannerShown, textShown;
     };
     // box: 8 + [banner 30 + 5 + line 1 + 5] + [thumbnail 80 + 5] + [text 50 + 5 + line 1 + 5] + row 30 + 8
     const Case cases[] = {
-        {"collapsed", 1, false, 46, true, false, false},
-        {"collapsed with a photo", 1, true, 46 + 85, true, false, false},
-        {"typing", 2, false, 46 + 61, false, false, true},
-        {"typing with a photo", 2, true, 46 + 61 + 85, false, false, true},
-        {"editing", 3, false, 46 + 61 + 41, false, true, true},
-        {"editing with a photo", 3, true, 46 + 61 + 41 + 85, false, true, true},
+        {"collapsed", ChatInputMode::collapsed, false, 46, true, false, false},
+        {"collapsed with a photo", ChatInputMode::collapsed, true, 46 + 85, true, false, false},
+        {"typing", ChatInputMode::typing, false, 46 + 61, false, false, true},
+        {"typing with a photo", ChatInputMode::typing, true, 46 + 61 + 85, false, false, true},
+        {"editing", ChatInputMode::editing, false, 46 + 61 + 41, false, true, true},
+        {"editing with a photo", ChatInputMode::editing, true, 46 + 61 + 41 + 85, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +65,7 @@ TEST(InputChatView, EachModeShowsItsParts) {
         EXPECT_EQ(bar.inputImageView->hasImage(), c.image);
         // plus: centred while collapsed, 11 above the box's bottom otherwise
         const QRect plus = bar.plusButton->geometry();
-        if (c.mode == 1) {
+        if (c.mode == ChatInputMode::collapsed) {
             EXPECT_NEAR(plus.center().y(), bar.frameView->height() / 2.0, 1.0);
         } else {
             EXPECT_EQ(plus.bottom() + 1, bar.frameView->height() - 11);
@@ -77,9 +77,9 @@ TEST(InputChatView, EachModeShowsItsParts) {
 
 TEST(InputChatView, AThumbnailShownBeforeIsClearedWhenThePhotoGoes) {
     Bar b;
-    b.show(2, photo());
+    b.show(ChatInputMode::typing, photo());
     EXPECT_EQ(b.bar.inputImageView->image(), photo());
-    b.show(2, std::nullopt);
+    b.show(ChatInputMode::typing, std::nullopt);
     EXPECT_FALSE(b.bar.inputImageView->hasImage());
     EXPECT_EQ(b.bar.inputImageView->size(), QSize(0, 0));
     EXPECT_EQ(b.bar.frameView->height(), 46 + 61);
@@ -87,7 +87,7 @@ TEST(InputChatView, AThumbnailShownBeforeIsClearedWhenThePhotoGoes) {
 
 TEST(InputChatView, TextEntryGrowsWithItsTextUpTo140) {
     Bar b;
-    b.show(2);
+    b.show(ChatInputMode::typing);
     const int empty = b.bar.height();
     b.bar.inputTextView->setText("one\ntwo\nthree");
     b.relayout();
@@ -104,11 +104,12 @@ TEST(InputChatView, TextEntryGrowsWithItsTextUpTo140) {
 TEST(SendInputButton, EachStateShowsItsSymbol) {
     struct Case { int state; const char* symbol; bool listening; };
     SendInputButton button;
+    // 0 and 7 are numbers no state has: they show as send.
     for (auto c : {Case{1, "mic.fill", false}, Case{2, "square.fill", true}, Case{2, "square.fill", true},
                    Case{3, "arrow.up", false}, Case{0, "arrow.up", false}, Case{2, "square.fill", true},
                    Case{7, "arrow.up", false}, Case{int(SendButtonState::microphone), "mic.fill", false}}) {
         SCOPED_TRACE(c.state);
-        button.setState(c.state);
+        button.setState(SendButtonState(c.state));
         EXPECT_EQ(button.iconImageView->symbol(), c.symbol);
         EXPECT_EQ(button.listeningView->isAnimating(), c.listening);
     }
@@ -117,9 +118,9 @@ TEST(SendInputButton, EachStateShowsItsSymbol) {
 
 TEST(SendInputButton, ListeningPulseIsCentredOnTheButtonAndTakesNoTaps) {
     Bar b;
-    b.show(2);
+    b.show(ChatInputMode::typing);
     auto* send = b.bar.sendButton.get();
-    send->setState(2);
+    send->setState(SendButtonState::recording);
     ASSERT_EQ(send->listeningView->parentWidget(), b.bar.frameView.get());
     EXPECT_EQ(send->listeningView->size(), QSize(50, 50));
     EXPECT_EQ(send->listeningView->geometry().center(), send->geometry().center());
@@ -129,7 +130,7 @@ TEST(SendInputButton, ListeningPulseIsCentredOnTheButtonAndTakesNoTaps) {
 TEST(InputChatView, EveryButtonReachesItsAction) {
     VirtualTime time;
     Bar b;
-    b.show(3, photo());
+    b.show(ChatInputMode::editing, photo());
     InputChatView& bar = b.bar;
     std::map<std::string, int> calls;
     bar.openKeyboardAction = [&] { ++calls["openKeyboard"]; };

@@ -91,7 +91,7 @@ protected:
         const std::string token = backend.issueToken("device-1");
         defaults.setAuthenConfig(AuthenConfigModel{"device-1", token, std::int64_t(Clock::shared()->now())});
 
-        ChatViewController::sendButtonState = 1;
+        ChatViewController::sendButtonState = SendButtonState::microphone;
         ChatViewController::speakingMessageId().clear();
         ChatViewController::lastSpeechAudio().reset();
         lastAPIError.reset();
@@ -201,6 +201,10 @@ protected:
             },
             ms);
     }
+
+    // The reply has come back and waits out the model version's delay before it is stored (the
+    // test's virtual time stands still while it waits for the backend).
+    bool replyWaitsItsDelay() const { return time.scheduler->hasWorkDueAt(time.scheduler->now() + replyDelay); }
 
     bool logged(const std::string& prefix) const {
         return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });

@@ -45,7 +45,7 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     EXPECT_TRUE(backend.requests("/chat").empty()) << "opening an existing conversation sends nothing";
 
     typeAndSend("What should I eat in Lisbon?");
-    ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
     // The user's message is stored and the pending row shows while the reply waits its delay.
     EXPECT_EQ(storedChat("c1")->messageList.size(), 31u);
     EXPECT_EQ(storedChat("c1")->messageList.last()->content, "What should I eat in Lisbon?");
@@ -80,7 +80,7 @@ TEST_F(ChatScreenFixture, ReplyIsReadAloudUnlessMutedAndAgainAfterTheScreenWasCo
     EXPECT_FALSE(screen->isDeinit);
 
     typeAndSend("Tell me a story");
-    ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
     advance(replyDelay + 0.35);
     ASSERT_TRUE(waitFor([&] { return backend.requests("/tts").size() == 1; }));
     const Json body = Json::parse(backend.requests("/tts").front().body);
@@ -97,7 +97,7 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
 
     bar->sendButton->click();  // microphone: starts dictating
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, 2);
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
     recognizer->emit(SpeechRecognitionEvent::partial("hello world"));
     settle();
     EXPECT_EQ(bar->inputTextView->text(), " hello world") << "dictated text starts after one space";
@@ -110,8 +110,8 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
     advance(0.4);  // past the button's throttle
     bar->sendButton->click();  // stop: text is there, so the button offers to send
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, 3);
-    EXPECT_EQ(screen->chatMode, 2);
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::send);
+    EXPECT_EQ(screen->chatMode, ChatInputMode::typing);
 }
 
 TEST_F(ChatScreenFixture, ARecordingThatEndsByItselfLeavesTheStopSquare) {
@@ -122,27 +122,27 @@ TEST_F(ChatScreenFixture, ARecordingThatEndsByItselfLeavesTheStopSquare) {
     settle();
     bar->sendButton->click();
     settle();
-    ASSERT_EQ(ChatViewController::sendButtonState, 2);
+    ASSERT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
     recognizer->emit(SpeechRecognitionEvent::partial("turn on the lights"));
     recognizer->emit(SpeechRecognitionEvent::final("turn on the lights"));
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, 3) << "the recogniser finished: the text can be sent";
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::send) << "the recogniser finished: the text can be sent";
 
     bar->inputTextView->setText(QString());
     advance(0.4);
     bar->sendButton->click();
     settle();
-    ASSERT_EQ(ChatViewController::sendButtonState, 2);
+    ASSERT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
     recognizer->emit(SpeechRecognitionEvent::failure(Error{"Speech", 1, "no speech"}));
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, 1);
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::microphone);
 
     // No microphone: nothing records and the button stays a microphone.
     recognizer->setAvailability(Error{"Speech", 2, "No speech model is installed."});
     advance(0.4);
     bar->sendButton->click();
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, 1);
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::microphone);
     bool shown = false;
     for (auto* label : screen->findChildren<ui::Label*>())
         if (label->isVisible() && label->text() == QStringLiteral("No speech model is installed.")) shown = true;
@@ -245,7 +245,7 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         typeAndSend("Hello");
         const bool errorShown = !c.shownMessage.empty();
         ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == c.chatRequests; }));
-        ASSERT_TRUE(waitFor([&] { return errorShown ? screen->errorPopup->isVisible() : logged("===> delay load result time: "); }));
+        ASSERT_TRUE(waitFor([&] { return errorShown ? screen->errorPopup->isVisible() : replyWaitsItsDelay(); }));
         advance(replyDelay + 0.5);
         EXPECT_EQ(backend.requests("/token").size(), c.tokenRequests) << "one renewal per request";
         EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
@@ -408,7 +408,7 @@ TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
     open("c1");
     screen->contextMenuActions(ui::IndexPath{0, 0})[2].handler();
     advance(0.5);
-    EXPECT_EQ(screen->chatMode, 3);
+    EXPECT_EQ(screen->chatMode, ChatInputMode::editing);
     EXPECT_EQ(screen->inputChatView->inputTextView->text(), "First");
 
     screen->inputChatView->inputTextView->setText("First, but better");
@@ -533,7 +533,7 @@ TEST_F(ChatScreenFixture, RatingPopupShowsOnTheConfiguredReply) {
         SCOPED_TRACE(reply);
         advance(0.4);
         typeAndSend("Question");
-        ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+        ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
         logs.clear();
         advance(replyDelay + 0.1);
         EXPECT_EQ(screen->ratingPopup->isVisible(), reply == 2);

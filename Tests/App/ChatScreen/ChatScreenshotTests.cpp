@@ -29,7 +29,7 @@ TEST_F(ChatScreenFixture, ScreenshotOfAConversation) {
                      message("6", "assistant", "a yellow tram climbing a hill at sunset", pictureURL)});
     open("c1");
     typeAndSend("<b>Thanks!</b> Any tips for Sintra?");
-    ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
+    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
     advance(0.5);
     ASSERT_TRUE(screen->isProcessing);
     // The generated picture comes from the backend through the image loader.

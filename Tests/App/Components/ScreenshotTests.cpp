@@ -154,9 +154,10 @@ TEST(Screenshots, ButtonsFieldsAndLoaders) {
     loading->setTextColor(AppColor::secondaryText);
     place(loading, 20, loadersTop, 120, 30);
     int x = 150;
-    for (int kind : {4, 16, 17, 25, 33}) {
+    using Kind = ui::ActivityIndicatorType;
+    for (Kind kind : {Kind::pulsingDots, Kind::spreadingRings, Kind::risingDots, Kind::levelBars, Kind::spinningArc}) {
         auto* indicator = new ui::ActivityIndicator(kind, &page);
-        indicator->setColor(kind == 16 ? AppColor::accent : AppColor::secondaryText);
+        indicator->setColor(kind == Kind::spreadingRings ? AppColor::accent : AppColor::secondaryText);
         indicator->setPhase(0.3);
         indicator->show();
         place(indicator, x, loadersTop, 36, 36);

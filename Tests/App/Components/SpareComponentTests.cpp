@@ -65,7 +65,7 @@ TEST(SpareComponents, TheOldSendButtonIsADiscWithItsPulseBehindIt) {
     const double s = designScale();
     EXPECT_NEAR(button->width(), 40 * s, 1);
     ASSERT_TRUE(button->listeningView);
-    EXPECT_EQ(button->listeningView->kind(), 16);
+    EXPECT_EQ(button->listeningView->kind(), ui::ActivityIndicatorType::spreadingRings);
     EXPECT_NEAR(button->listeningView->width(), 70 * s, 1);
     EXPECT_EQ(QRectF(button->listeningView->geometry()).center(), QRectF(button->geometry()).center());
     EXPECT_TRUE(button->iconImageView->image().isNull());
@@ -80,7 +80,7 @@ TEST(SpareComponents, TheLoadingViewCentresItsDotsAndTitleOnThePopupBackground) 
     loading->loadingView->setPhase(0.3);
     const QImage image = shoot(&page, QStringLiteral("component-chat-loading-view"));
     const double s = designScale();
-    EXPECT_EQ(loading->loadingView->kind(), 17);
+    EXPECT_EQ(loading->loadingView->kind(), ui::ActivityIndicatorType::risingDots);
     EXPECT_FALSE(loading->loadingView->isAnimating());
     EXPECT_NEAR(loading->loadingView->width(), 50 * s, 1);
     const QRect centre = frameIn(loading->centerFrame, &page);

@@ -267,7 +267,7 @@ TEST_F(HistoryTab, TheBarStartsANewConversationThatComesFirstUnderToday) {
         if (c.withPhoto) screen->inputBar->applyPickedImage(photo);
         time.advance(0.5);
         settle();
-        ASSERT_EQ(TabChatViewController::sendButtonState, 3);
+        ASSERT_EQ(TabChatViewController::sendButtonState, SendButtonState::send);
         QTest::mouseClick(screen->inputChatView->sendButton, Qt::LeftButton);
         time.advance(0.05);
         settle();
@@ -281,7 +281,7 @@ TEST_F(HistoryTab, TheBarStartsANewConversationThatComesFirstUnderToday) {
         const std::string newId = opened->chatId;
         // The bar is ready for the next one.
         EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
-        EXPECT_EQ(TabChatViewController::sendButtonState, 1);
+        EXPECT_EQ(TabChatViewController::sendButtonState, SendButtonState::microphone);
 
         navigation->popViewController(false);
         settle();
@@ -306,7 +306,7 @@ TEST_F(HistoryTab, AClickOnThePlaceholderOpensTheBarForTyping) {
     QTest::mouseClick(screen->empyView->centerView, Qt::LeftButton, {}, centre);
     settle();
     EXPECT_TRUE(screen->inputChatView->inputTextView->hasFocus());
-    EXPECT_EQ(screen->inputBar->chatMode, 2);
+    EXPECT_EQ(screen->inputBar->chatMode, ChatInputMode::typing);
     EXPECT_GT(screen->inputChatView->inputTextView->height(), 0);
 }
 

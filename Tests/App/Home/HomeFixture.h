@@ -95,7 +95,7 @@ protected:
         manager.historyTaskPublisher.accept({});
         storeChats({});
         manager.showTabbarPopupPublisher.accept(false);
-        TabHomeViewController::sendButtonState = 1;
+        TabHomeViewController::sendButtonState = SendButtonState::microphone;
         TabHomeViewController::isFirstAppearance = false;
         lastAPIError.reset();
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-int state() { return TabHomeViewController::sendButtonState; }
+int state() { return int(TabHomeViewController::sendButtonState); }
 
 QImage photo() {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -24,7 +24,7 @@ bool showsText(QWidget* root, const QString& text) {
 }  // namespace
 
 TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
-    ChatViewController::sendButtonState = 1;
+    ChatViewController::sendButtonState = SendButtonState::microphone;
     open();
     auto* text = barView()->inputTextView.get();
     ASSERT_EQ(state(), 1);
@@ -35,7 +35,7 @@ TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
     recognizer->emit(SpeechRecognitionEvent::partial("what is a prime"));
     settle();
     EXPECT_EQ(text->text(), QStringLiteral(" what is a prime"));
-    EXPECT_EQ(bar().chatMode, 2);
+    EXPECT_EQ(bar().chatMode, ChatInputMode::typing);
     screenshot(QStringLiteral("home-bar-recording"));
     tapSend();  // stop with text: the button offers to send
     EXPECT_EQ(state(), 3);
@@ -52,7 +52,7 @@ TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
     EXPECT_EQ(state(), 3);
     EXPECT_FALSE(bar().shouldChangeText(QStringLiteral("\n"))) << "a return inserts nothing";
     EXPECT_TRUE(bar().shouldChangeText(QStringLiteral("x")));
-    EXPECT_EQ(ChatViewController::sendButtonState, 1) << "the conversation screen's state is its own";
+    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::microphone) << "the conversation screen's state is its own";
 }
 
 TEST_F(HomeFixture, ARecordingThatEndsByItselfPutsTheButtonBack) {

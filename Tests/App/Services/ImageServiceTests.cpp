@@ -61,7 +61,7 @@ TEST(ImageService, EncodesOffTheMainThread) {
     image.fill(Qt::transparent);
     std::optional<std::string> text;
     bool done = false;
-    ImageService().resizeToBase64Async(image, 100, [&](std::optional<std::string> t) {
+    ImageService().resizeToBase64Async(image, 100, nullptr, [&](std::optional<std::string> t) {
         text = std::move(t);
         done = true;
     });

@@ -1,6 +1,9 @@
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Clock.h"
 #include "Dispatch/MainScheduler.h"
+#include "Dispatch/Schedulers.h"
 #include "Dispatch/SerialQueueScheduler.h"
+#include "Dispatch/TestScheduler.h"
 #include "EventLoop.h"
 #include "Foundation/Log.h"
 #include "Foundation/StrictJson.h"
@@ -108,4 +111,26 @@ TEST(Schedulers, SerialQueueRunsInOrderOffTheMainThreadAndMainSchedulerComesBack
     main.scheduleAfter(0.02, [&] { ran = true; });
     ASSERT_TRUE(waitUntil([&] { return ran; }));
     EXPECT_FALSE(cancelledRan);
+}
+
+TEST(CallerGuard, ACompletionRunsOnlyWhileItsCallerLives) {
+    struct Case { const char* name; bool hasContext; bool contextGoneFirst; bool runs; };
+    for (auto c : {Case{"caller alive", true, false, true}, Case{"caller gone", true, true, false},
+                   Case{"no caller", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto scheduler = std::make_shared<TestScheduler>();
+        Schedulers::installAll(scheduler);
+        auto context = std::make_unique<QObject>();
+        QObject* caller = c.hasContext ? context.get() : nullptr;
+        std::string got;
+        auto completion = whileAlive(caller, [&](const std::string& value) { got = value; });
+        bool delayedRan = false;
+        dispatchMainAfter(1, caller, [&] { delayedRan = true; });
+        if (c.contextGoneFirst) context.reset();
+        completion(std::string("answer"));
+        scheduler->advanceBy(1);
+        EXPECT_EQ(got == "answer", c.runs);
+        EXPECT_EQ(delayedRan, c.runs);
+        Schedulers::reset();
+    }
 }

@@ -10,7 +10,9 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Clock.h"
+#include "Dispatch/MainThread.h"
 #include "Foundation/Log.h"
 
 namespace {
@@ -18,6 +20,7 @@ const char* const credentialsRefused = "Could not validate credentials";
 }
 
 std::shared_ptr<ChatRequestFlow> ChatRequestFlow::make(std::shared_ptr<ChatViewModel> viewModel, std::string chatId, Hooks hooks) {
+    assertMainThread();
     std::shared_ptr<ChatRequestFlow> flow(new ChatRequestFlow());
     flow->viewModel = std::move(viewModel);
     flow->chatId = std::move(chatId);
@@ -39,6 +42,7 @@ bool ChatRequestFlow::needsGreeting() const {
 }
 
 void ChatRequestFlow::openTaskConversation() {
+    assertMainThread();
     const ChatPtr chat = viewModel->findChat(chatId);
     if (!chat || !needsGreeting()) return;
     viewModel->modelManager.recordTaskUsage(chat->tutorID, *chat->taskID);
@@ -47,6 +51,7 @@ void ChatRequestFlow::openTaskConversation() {
 }
 
 void ChatRequestFlow::send(std::string text, std::optional<QImage> photo) {
+    assertMainThread();
     pendingText = std::move(text);
     pendingPhoto = std::move(photo);
     timeGen = Clock::shared()->now();
@@ -73,27 +78,27 @@ void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
 }
 
 void ChatRequestFlow::fetchAccessToken(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& clientId,
-                                       std::int64_t now, std::function<void(bool success)> done) {
+                                       std::int64_t now, QObject* context, std::function<void(bool success)> done) {
     AnalyticService::logEvent(Event::api_request, Json{{"value", "get_token"}});
     std::weak_ptr<BaseViewModel> weakViewModel = viewModel;
-    APIClient::getToken(clientId, [weakViewModel, now, done = std::move(done)](std::optional<std::string> token,
+    APIClient::getToken(clientId, [weakViewModel, now, done = std::function<void(bool)>(whileAlive(context, std::move(done)))](std::optional<std::string> token,
                                                                              std::optional<Error> error) {
         BaseViewModel::storeAccessToken(std::move(token), std::move(error), weakViewModel, done, now);
     });
 }
 
 void ChatRequestFlow::requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
-                                  std::function<void(Result<MessageModel>)> done) {
+                                  QObject* context, std::function<void(Result<MessageModel>)> done) {
     std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    APIClient::sendChat(chatId, [weakViewModel, chatId, done = std::move(done)](const JsonResponse& response) {
+    APIClient::sendChat(chatId, [weakViewModel, chatId, done = ChatViewModel::MessageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
         ChatViewModel::handleChatResponse(response, weakViewModel, chatId, done);
     });
 }
 
 void ChatRequestFlow::requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
-                                   std::function<void(Result<std::string>)> done) {
+                                   QObject* context, std::function<void(Result<std::string>)> done) {
     std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    APIClient::generateImagePrompt(chatId, [weakViewModel, chatId, done = std::move(done)](const JsonResponse& response) {
+    APIClient::generateImagePrompt(chatId, [weakViewModel, chatId, done = ChatViewModel::ImageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
         ChatViewModel::handleImagePromptResponse(response, weakViewModel, chatId, done);
     });
 }
@@ -107,35 +112,64 @@ bool ChatRequestFlow::isRenewable(const Error& error, bool isAccessToken) {
 
 void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    fetchAccessToken(viewModel, viewModel->userDefault.authenConfig().clientId, now, [weak](bool success) {
+    fetchAccessToken(viewModel, viewModel->userDefault.authenConfig().clientId, now, nullptr, [weak](bool success) {
         if (auto self = weak.lock()) self->handleAccessTokenResult(success);
     });
 }
 
-void ChatRequestFlow::handleAccessTokenResult(bool success) {
+void ChatRequestFlow::continueAfterAccessToken(bool success, bool& isAccessToken, double timeGen, const ChatPtr& chat,
+                                               const TokenSteps& steps) {
+    auto run = [](const std::function<void()>& step) {
+        if (step) step();
+    };
     if (!success) {
+        // The token step stored the error the popup shows.
         BaseViewModel::logApiTime(timeGen);
         isAccessToken = false;
-        stopLoading();
-        if (hooks.showErrorPopup) hooks.showErrorPopup();
+        run(steps.stopLoading);
+        run(steps.showError);
         return;
     }
-    stopLoading();
+    run(steps.stopLoading);
     oxulog::line(std::string("===========> isAccessToken ") + (isAccessToken ? "true" : "false"));
-    if (!viewModel->findChat(chatId)) return;
-    if (needsGreeting()) {
+    if (!chat) return;
+    if (ChatViewModel::hasTask(*chat) && chat->messageList.empty()) {
         oxulog::line("========> Task First Message");
-        if (isAccessToken) requestGreeting();
-        else startTaskGreeting();
-        return;
-    }
-    if (!isAccessToken) {
-        sendUserMessage();
+        run(isAccessToken ? steps.requestGreeting : steps.startTaskGreeting);
         return;
     }
     // The repeat after a renewal sends the stored conversation again; nothing new is stored.
-    if (isTextMode) sendChat();
-    else requestImageGeneration();
+    run(isAccessToken ? steps.resend : steps.sendUserMessage);
+}
+
+void ChatRequestFlow::handleRequestError(const Error& error, bool isGreeting, bool& isAccessToken, double timeGen,
+                                         const std::function<void(bool isGreeting)>& renew,
+                                         const std::function<void()>& showError) {
+    if (isRenewable(error, isAccessToken)) {
+        isAccessToken = true;
+        if (renew) renew(isGreeting);
+        return;
+    }
+    lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
+    BaseViewModel::logApiError(true, error.code, error.message);
+    isAccessToken = false;
+    if (showError) showError();
+    BaseViewModel::logApiTime(timeGen);
+}
+
+void ChatRequestFlow::handleAccessTokenResult(bool success) {
+    // The steps run before continueAfterAccessToken returns, while this flow is there.
+    TokenSteps steps;
+    steps.stopLoading = [this] { stopLoading(); };
+    steps.showError = hooks.showErrorPopup;
+    steps.startTaskGreeting = [this] { startTaskGreeting(); };
+    steps.requestGreeting = [this] { requestGreeting(); };
+    steps.resend = [this] {
+        if (isTextMode) sendChat();
+        else requestImageGeneration();
+    };
+    steps.sendUserMessage = [this] { sendUserMessage(); };
+    continueAfterAccessToken(success, isAccessToken, timeGen, viewModel->findChat(chatId), steps);
 }
 
 void ChatRequestFlow::startTaskGreeting() {
@@ -147,7 +181,7 @@ void ChatRequestFlow::startTaskGreeting() {
 
 void ChatRequestFlow::requestGreeting() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    viewModel->requestGreeting(chatId, [weak](Result<MessageModel> result) {
+    viewModel->requestGreeting(chatId, nullptr, [weak](Result<MessageModel> result) {
         if (auto self = weak.lock()) self->handleGreetingReply(result);
     });
 }
@@ -160,7 +194,7 @@ void ChatRequestFlow::sendUserMessage() {
     pendingText.clear();
     pendingPhoto.reset();
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    viewModel->addUserMessage(text, photo, chatId, hooks.scrollToBottomAfterDelay, [weak](Result<MessageModel> stored) {
+    viewModel->addUserMessage(text, photo, chatId, nullptr, hooks.scrollToBottomAfterDelay, [weak](Result<MessageModel> stored) {
         auto self = weak.lock();
         if (!self) return;
         if (!stored.ok()) {
@@ -176,29 +210,21 @@ void ChatRequestFlow::sendUserMessage() {
 
 void ChatRequestFlow::sendChat() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    requestChat(viewModel, chatId, [weak](Result<MessageModel> result) {
+    requestChat(viewModel, chatId, nullptr, [weak](Result<MessageModel> result) {
         if (auto self = weak.lock()) self->handleChatReply(result);
     });
 }
 
 void ChatRequestFlow::requestImageGeneration() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    requestImage(viewModel, chatId, [weak](Result<std::string> result) {
+    requestImage(viewModel, chatId, nullptr, [weak](Result<std::string> result) {
         if (auto self = weak.lock()) self->handleImageReply(result);
     });
 }
 
 void ChatRequestFlow::handleError(const Error& error, bool isGreeting) {
-    if (isRenewable(error, isAccessToken)) {
-        isAccessToken = true;
-        checkAccessTokenAndSend(isGreeting);
-        return;
-    }
-    lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
-    BaseViewModel::logApiError(true, error.code, error.message);
-    isAccessToken = false;
-    if (hooks.showErrorPopup) hooks.showErrorPopup();
-    BaseViewModel::logApiTime(timeGen);
+    handleRequestError(error, isGreeting, isAccessToken, timeGen, [this](bool greeting) { checkAccessTokenAndSend(greeting); },
+                       hooks.showErrorPopup);
 }
 
 void ChatRequestFlow::logSuccess() {

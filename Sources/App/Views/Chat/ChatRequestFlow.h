@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ChatModel.h"
 #include "Models/MessageModel.h"
 
 #include "Foundation/Result.h"
@@ -13,6 +14,7 @@
 #include <string>
 
 class ChatViewModel;
+class QObject;
 
 // The send cycle of one conversation screen without its views: the access-token check, storing
 // the user's message, the chat, picture or greeting request, and the one token renewal and resend
@@ -52,20 +54,40 @@ public:
 
     void handleChatReply(const Result<MessageModel>& result);
 
-    // The request steps the flow shares with screens that run their own cycle. Each owner's
-    // completion checks that the owner is still there; the view model is held weakly.
+    // The request steps the flow shares with screens that run their own cycle. The view model is
+    // held weakly; done is dropped when context (the asking screen; null: none) has gone.
     // Asks for an access token for clientId; done gets whether it was stored.
     static void fetchAccessToken(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& clientId,
-                                 std::int64_t now, std::function<void(bool success)> done);
+                                 std::int64_t now, QObject* context, std::function<void(bool success)> done);
     // Sends the stored conversation; done gets the stored answer or the error.
     static void requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
-                            std::function<void(Result<MessageModel>)> done);
+                            QObject* context, std::function<void(Result<MessageModel>)> done);
     // Asks for a picture prompt and then the picture; done gets its address or the error.
     static void requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
-                             std::function<void(Result<std::string>)> done);
+                             QObject* context, std::function<void(Result<std::string>)> done);
     // Whether an error is the refused token that gets one renewal and resend: the backend's
     // "Could not validate credentials", or a 401 in the common error shape.
     static bool isRenewable(const Error& error, bool isAccessToken);
+
+    // What follows a token step, for this flow and for screens that run their own cycle.
+    struct TokenSteps {
+        std::function<void()> stopLoading;
+        std::function<void()> showError;          // lastAPIError holds what to show
+        std::function<void()> startTaskGreeting;  // the first greeting of a task conversation
+        std::function<void()> requestGreeting;    // the greeting again after a renewal
+        std::function<void()> resend;             // the stored conversation again after a renewal
+        std::function<void()> sendUserMessage;    // store the user's message, then send it
+    };
+    // A failed token step ends the request and shows its error. Otherwise a task conversation
+    // without messages gets its greeting, a renewal resends, and a first attempt stores and
+    // sends the user's message; nothing follows when the conversation is gone.
+    static void continueAfterAccessToken(bool success, bool& isAccessToken, double timeGen, const ChatPtr& chat,
+                                         const TokenSteps& steps);
+    // A refused token gets one renewal (renew runs with isGreeting); any other error is kept for
+    // the popup and logged, the renewal is over, showError runs and the request time is logged.
+    static void handleRequestError(const Error& error, bool isGreeting, bool& isAccessToken, double timeGen,
+                                   const std::function<void(bool isGreeting)>& renew,
+                                   const std::function<void()>& showError);
     void handleGreetingReply(const Result<MessageModel>& result);
     void handleImageReply(const Result<std::string>& result);
 

@@ -99,10 +99,7 @@ std::string& ChatViewController::speakingMessageId() { return ChatScreenState::s
 std::optional<std::string>& ChatViewController::lastSpeechAudio() { return ChatSpeechState::lastSpeechAudio; }
 
 void ChatViewController::runAfterDelay(double seconds, std::function<void()> work) {
-    QPointer<ChatViewController> self(this);
-    dispatchMainAfter(seconds, [self, work = std::move(work)] {
-        if (self && work) work();
-    });
+    if (work) dispatchMainAfter(seconds, this, std::move(work));
 }
 
 QString ChatViewController::inputText() const { return inputChatView->inputTextView->text(); }
@@ -133,7 +130,7 @@ void ChatViewController::setupViews() {
 
     imagePicker = std::make_unique<ImagePicker>(this, this);
 
-    loadingView = new ui::ActivityIndicator(33, this);
+    loadingView = new ui::ActivityIndicator(ui::ActivityIndicatorType::spinningArc, this);
     loadingView->setColor(AppColor::primaryText);
 
     ratingPopup->setHidden(true);
@@ -154,13 +151,13 @@ void ChatViewController::setupInputBar() {
     connect(bar->inputTextView.get(), &ui::TextView::editingEnded, this, [this] { inputTextDidChange(); });
     bar->inputTextView->installEventFilter(this);
 
-    sendButtonState = 1;
+    sendButtonState = SendButtonState::microphone;
     bar->sendButton->setState(sendButtonState);
     bar->textButton->setSelectedState(isTextMode);
     bar->imageButton->setSelectedState(!isTextMode);
     bar->textButtonToggleConstraints(isTextMode);
     bar->imageButtonToggleConstraints(isTextMode);
-    bar->update(1, std::nullopt);
+    bar->update(ChatInputMode::collapsed, std::nullopt);
 }
 
 void ChatViewController::setupLayout() {
@@ -306,8 +303,8 @@ void ChatViewController::reloadChatTable() {
 
 void ChatViewController::focusInputOnFirstLoad() {
     inputChatView->inputTextView->setFocus(Qt::OtherFocusReason);
-    chatMode = 2;
-    inputChatView->update(2, std::nullopt);
+    chatMode = ChatInputMode::typing;
+    inputChatView->update(chatMode, std::nullopt);
     firstInit = false;
 }
 
@@ -350,8 +347,9 @@ void ChatViewController::handleKeyboardWillShow() {
 
 void ChatViewController::handleKeyboardWillHide() {
     isKeyboardShowing = false;
-    int mode = chatMode;
-    if (inputText().isEmpty() && chatMode == 2) mode = imageMess ? 2 : 1;
+    ChatInputMode mode = chatMode;
+    if (inputText().isEmpty() && chatMode == ChatInputMode::typing)
+        mode = imageMess ? ChatInputMode::typing : ChatInputMode::collapsed;
     inputChatView->update(mode, imageMess);
 }
 
@@ -361,7 +359,7 @@ void ChatViewController::handleKeyboardDidHide() { isCanTapImage = true; }
 // Input bar actions
 
 void ChatViewController::openKeyboard() {
-    chatMode = 2;
+    chatMode = ChatInputMode::typing;
     inputChatView->inputTextView->setFocus(Qt::OtherFocusReason);
     // Already focused: no focus event comes, so show the typing bar now.
     if (inputChatView->inputTextView->hasFocus()) inputChatView->update(chatMode, imageMess);
@@ -388,16 +386,16 @@ void ChatViewController::cancelEdit() {
     editMessageModel.reset();
     resetInputBar();
     imageMess.reset();
-    chatMode = isKeyboardShowing ? 2 : 1;
+    chatMode = isKeyboardShowing ? ChatInputMode::typing : ChatInputMode::collapsed;
     inputChatView->inputTextView->setText(QString());
     inputChatView->update(chatMode, std::nullopt);
 }
 
 void ChatViewController::resetInputBar() {
-    chatMode = isKeyboardShowing ? 2 : 1;
+    chatMode = isKeyboardShowing ? ChatInputMode::typing : ChatInputMode::collapsed;
     imageMess.reset();
     inputChatView->inputTextView->setText(QString());
-    sendButtonState = 1;
+    sendButtonState = SendButtonState::microphone;
     inputChatView->sendButton->setState(sendButtonState);
     inputChatView->update(chatMode, std::nullopt);
 }
@@ -407,16 +405,16 @@ void ChatViewController::resetInputBar() {
 
 void ChatViewController::sendButtonTapped() {
     switch (sendButtonState) {
-    case 1:
+    case SendButtonState::microphone:
         startSpeechInput();
         // Without a microphone nothing records: the button stays a microphone.
-        sendButtonState = speechToTextService->isRunning() ? 2 : 1;
+        sendButtonState = speechToTextService->isRunning() ? SendButtonState::recording : SendButtonState::microphone;
         break;
-    case 2:
+    case SendButtonState::recording:
         speechToTextService->stopRecording();
-        sendButtonState = focusEmptyInput() ? 1 : 3;
+        sendButtonState = focusEmptyInput() ? SendButtonState::microphone : SendButtonState::send;
         break;
-    default:
+    case SendButtonState::send:
         if (loading || submitting) return;
         startLoading();
         checkAccessTokenAndSend(false);
@@ -440,8 +438,8 @@ void ChatViewController::startSpeechInput() {
 
 void ChatViewController::handleRecordingEnded() {
     // A final result, an error or silence ended the recording: the button leaves the stop square.
-    if (sendButtonState != 2) return;
-    sendButtonState = inputText().isEmpty() ? 1 : 3;
+    if (sendButtonState != SendButtonState::recording) return;
+    sendButtonState = inputText().isEmpty() ? SendButtonState::microphone : SendButtonState::send;
     inputChatView->sendButton->setState(sendButtonState);
 }
 
@@ -453,7 +451,7 @@ void ChatViewController::handleSpeechResult(const std::string& text, const std::
     }
     const std::string shown = speechInputPrefix + " " + text;
     setInputText(shown);
-    if (!shown.empty()) chatMode = 2;
+    if (!shown.empty()) chatMode = ChatInputMode::typing;
     inputChatView->update(chatMode, imageMess);
 }
 
@@ -474,6 +472,6 @@ bool ChatViewController::shouldChangeInputText(const QString& replacement) {
 
 void ChatViewController::inputTextDidChange() {
     if (speechToTextService->isRunning()) return;
-    sendButtonState = inputText().isEmpty() ? 1 : 3;
+    sendButtonState = inputText().isEmpty() ? SendButtonState::microphone : SendButtonState::send;
     inputChatView->sendButton->setState(sendButtonState);
 }

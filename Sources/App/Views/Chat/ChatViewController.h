@@ -7,6 +7,8 @@
 #include "Services/AudioService.h"
 #include "Services/ImagePicker.h"
 #include "Services/ImageService.h"
+#include "Views/Components/ChatInputMode.h"
+#include "Views/Components/SendButtonState.h"
 #include "Views/Popup/ActionChatPopupDelegate.h"
 #include "Views/Popup/InputImagePopupDelegate.h"
 
@@ -84,7 +86,7 @@ public:
     bool isAccessToken = false;
     bool isKeyboardShowing = false;
     bool isDeinit = false;
-    int chatMode = 1;
+    ChatInputMode chatMode = ChatInputMode::collapsed;
     double timeGen = 0;
     std::string chatId;
     std::string firstMessage;
@@ -99,7 +101,7 @@ public:
 
     // Process-wide: the send button's state, the text dictation is appended to, the message being
     // read aloud (its cell shows the speaking indicator) and the one cached speech clip.
-    static inline int sendButtonState = 1;
+    static inline SendButtonState sendButtonState = SendButtonState::microphone;
     static inline std::string speechInputPrefix;
     static std::string& speakingMessageId();
     static std::optional<std::string>& lastSpeechAudio();

@@ -127,11 +127,11 @@ void ChatViewController::beginEditMessage(const MessageModel& message) {
     inputChatView->update(chatMode, imageMess);
     editMessageModel = message;
     setInputText(message.content);
-    sendButtonState = 3;
+    sendButtonState = SendButtonState::send;
     inputChatView->sendButton->setState(sendButtonState);
     inputChatView->inputTextView->setFocus(Qt::OtherFocusReason);
     setInputText(message.content);
-    chatMode = 3;
+    chatMode = ChatInputMode::editing;
     inputChatView->update(chatMode, imageMess);
 }
 

@@ -38,54 +38,31 @@ void ChatViewController::stopLoading() {
 }
 
 void ChatViewController::checkAccessTokenAndSend(bool isGreeting) {
-    QPointer<ChatViewController> self(this);
+    // The check decides at once: its continuations run before it returns.
     BaseViewModel::checkAccessToken(
-        BaseViewModel::tokenCheckNow(), viewModel,
-        [self] {
-            if (self) self->stopLoading();
-        },
-        isAccessToken,
-        [self](std::int64_t now) {
-            if (self) self->fetchAccessToken(now);
-        },
-        [self, isGreeting] {
-            if (!self) return;
-            if (isGreeting) self->startTaskGreeting();
-            else self->sendUserMessage();
+        BaseViewModel::tokenCheckNow(), viewModel, [this] { stopLoading(); }, isAccessToken,
+        [this](std::int64_t now) { fetchAccessToken(now); },
+        [this, isGreeting] {
+            if (isGreeting) startTaskGreeting();
+            else sendUserMessage();
         });
 }
 
 void ChatViewController::fetchAccessToken(std::int64_t now) {
-    QPointer<ChatViewController> self(this);
-    ChatRequestFlow::fetchAccessToken(viewModel, userDefault.authenConfig().clientId, now, [self](bool success) {
-        if (self) self->handleAccessTokenResult(success);
-    });
+    ChatRequestFlow::fetchAccessToken(viewModel, userDefault.authenConfig().clientId, now, this,
+                                      [this](bool success) { handleAccessTokenResult(success); });
 }
 
 void ChatViewController::handleAccessTokenResult(bool success) {
-    if (!success) {
-        // The token step stored the error the popup shows.
-        BaseViewModel::logApiTime(timeGen);
-        isAccessToken = false;
-        stopLoading();
-        presentErrorPopup();
-        return;
-    }
-    stopLoading();
-    oxulog::line(std::string("===========> isAccessToken ") + (isAccessToken ? "true" : "false"));
-    if (!chatModel) return;
-    if (ChatViewModel::hasTask(*chatModel) && chatModel->messageList.empty()) {
-        oxulog::line("========> Task First Message");
-        if (isAccessToken) requestGreeting();
-        else startTaskGreeting();
-        return;
-    }
-    if (isAccessToken) {
-        // The repeat after a renewal: the stored messages go again, nothing new is stored.
-        sendStoredConversation();
-        return;
-    }
-    sendUserMessage();
+    // The steps run before continueAfterAccessToken returns.
+    ChatRequestFlow::TokenSteps steps;
+    steps.stopLoading = [this] { stopLoading(); };
+    steps.showError = [this] { presentErrorPopup(); };
+    steps.startTaskGreeting = [this] { startTaskGreeting(); };
+    steps.requestGreeting = [this] { requestGreeting(); };
+    steps.resend = [this] { sendStoredConversation(); };
+    steps.sendUserMessage = [this] { sendUserMessage(); };
+    ChatRequestFlow::continueAfterAccessToken(success, isAccessToken, timeGen, chatModel, steps);
 }
 
 void ChatViewController::sendStoredConversation() {
@@ -104,10 +81,7 @@ void ChatViewController::startTaskGreeting() {
 }
 
 void ChatViewController::requestGreeting() {
-    QPointer<ChatViewController> self(this);
-    viewModel->requestGreeting(chatId, [self](Result<MessageModel> result) {
-        if (self) self->handleGreetingReply(result);
-    });
+    viewModel->requestGreeting(chatId, this, [this](Result<MessageModel> result) { handleGreetingReply(result); });
 }
 
 void ChatViewController::sendUserMessage() {
@@ -122,7 +96,6 @@ void ChatViewController::sendUserMessage() {
 void ChatViewController::submitMessage() {
     textInput = inputText().toStdString();
     submitting = true;
-    QPointer<ChatViewController> self(this);
     if (editMessageModel) {
         if (!imageMess) {
             oxulog::line("===> Edit message 2");
@@ -130,34 +103,29 @@ void ChatViewController::submitMessage() {
             return;
         }
         imageService.resizeToBase64Async(*imageMess, viewModel->remoteConfigManager.maximumInputImageSizePublisher.value(),
-                                         [self](std::optional<std::string> image) {
-                                             if (!self) return;
+                                         this, [this](std::optional<std::string> image) {
                                              if (!image || image->empty()) {
                                                  oxulog::line("===> Edit message 3");
-                                                 self->showFailure(Error{"", -1, "The photo could not be prepared for sending."});
+                                                 showFailure(Error{"", -1, "The photo could not be prepared for sending."});
                                                  return;
                                              }
                                              oxulog::line("===> Edit message 4: " + std::to_string(image->size()) +
                                                           " chars of base64 PNG");
-                                             self->applyEditedMessage(image);
+                                             applyEditedMessage(image);
                                          });
         return;
     }
     viewModel->addUserMessage(
-        textInput, imageMess, chatId,
-        [self] {
-            if (self) self->scrollToBottomAfterDelay();
-        },
-        [self](Result<MessageModel> stored) {
-            if (!self) return;
+        textInput, imageMess, chatId, this, [this] { scrollToBottomAfterDelay(); },
+        [this](Result<MessageModel> stored) {
             if (!stored.ok()) {
                 // Nothing was stored: nothing is sent, and the text and photo stay in the bar.
-                self->showFailure(stored.error());
+                showFailure(stored.error());
                 return;
             }
-            self->stopLoading();
-            self->submitting = false;
-            self->sendAfterStoring();
+            stopLoading();
+            submitting = false;
+            sendAfterStoring();
         });
 }
 
@@ -189,33 +157,20 @@ void ChatViewController::sendAfterStoring() {
 }
 
 void ChatViewController::sendChat() {
-    QPointer<ChatViewController> self(this);
-    ChatRequestFlow::requestChat(viewModel, chatId, [self](Result<MessageModel> result) {
-        if (self) self->handleChatReply(result);
-    });
+    ChatRequestFlow::requestChat(viewModel, chatId, this, [this](Result<MessageModel> result) { handleChatReply(result); });
 }
 
 void ChatViewController::requestImageGeneration() {
-    QPointer<ChatViewController> self(this);
-    ChatRequestFlow::requestImage(viewModel, chatId, [self](Result<std::string> result) {
-        if (self) self->handleImageReply(result);
-    });
+    ChatRequestFlow::requestImage(viewModel, chatId, this, [this](Result<std::string> result) { handleImageReply(result); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Replies
 
 void ChatViewController::handleReplyError(const Error& error, bool isGreeting) {
-    if (ChatRequestFlow::isRenewable(error, isAccessToken)) {
-        isAccessToken = true;
-        checkAccessTokenAndSend(isGreeting);
-        return;
-    }
-    lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
-    BaseViewModel::logApiError(true, error.code, error.message);
-    isAccessToken = false;
-    presentErrorPopup();
-    BaseViewModel::logApiTime(timeGen);
+    ChatRequestFlow::handleRequestError(
+        error, isGreeting, isAccessToken, timeGen, [this](bool greeting) { checkAccessTokenAndSend(greeting); },
+        [this] { presentErrorPopup(); });
 }
 
 void ChatViewController::logReplySuccess() {
@@ -275,10 +230,8 @@ void ChatViewController::scrollToBottomAfterDelay() {
 }
 
 void ChatViewController::checkRatingPopup() {
-    QPointer<ChatViewController> self(this);
-    rating->checkRatingPopup([self] {
-        if (self) self->inputChatView->inputTextView->clearFocus();
-    });
+    // The popup check runs its step before it returns.
+    rating->checkRatingPopup([this] { inputChatView->inputTextView->clearFocus(); });
 }
 
 void ChatViewController::presentErrorPopup() {

@@ -11,6 +11,8 @@
 #include "Services/UserDefaultService.h"
 #include "Views/Components/ViewHelpers.h"
 
+#include "Dispatch/CallerGuard.h"
+#include "Dispatch/MainThread.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogText.h"
@@ -50,6 +52,7 @@ ChatViewModel::ChatViewModel(ModelManagerImpl& modelManager, RemoteConfigManager
     : modelManager(modelManager), remoteConfigManager(remoteConfigManager) {}
 
 std::shared_ptr<ChatViewModel> ChatViewModel::shared() {
+    assertMainThread();
     static std::shared_ptr<ChatViewModel> instance = [] {
         auto vm = make();
         vm->installAsChatSource();
@@ -63,6 +66,7 @@ std::shared_ptr<ChatViewModel> ChatViewModel::make() {
 }
 
 std::shared_ptr<ChatViewModel> ChatViewModel::make(ModelManagerImpl& modelManager, RemoteConfigManagerImpl& remoteConfigManager) {
+    assertMainThread();
     return std::shared_ptr<ChatViewModel>(new ChatViewModel(modelManager, remoteConfigManager));
 }
 
@@ -167,7 +171,11 @@ void ChatViewModel::installAsChatSource() {
 }
 
 void ChatViewModel::addUserMessage(const std::string& text, const std::optional<QImage>& photo, const std::string& chatId,
-                                   std::function<void()> scrollToBottomAfterDelay, MessageCompletion done) {
+                                   QObject* context, std::function<void()> scrollToBottomAfterDelay,
+                                   MessageCompletion done) {
+    assertMainThread();
+    if (scrollToBottomAfterDelay) scrollToBottomAfterDelay = whileAlive(context, std::move(scrollToBottomAfterDelay));
+    if (done) done = whileAlive(context, std::move(done));
     if (text.empty()) {
         oxulog::line("===> Add message 1");
         if (done) done(Error{"", -1, "There is no text to send."});
@@ -190,7 +198,7 @@ void ChatViewModel::addUserMessage(const std::string& text, const std::optional<
     // Scaling and encoding a camera photo takes long enough to stall the screen: done off the
     // main thread. The view model waits for it even when its screen has gone.
     auto self = std::static_pointer_cast<ChatViewModel>(shared_from_this());
-    ImageService().resizeToBase64Async(*photo, remoteConfigManager.maximumInputImageSizePublisher.value(),
+    ImageService().resizeToBase64Async(*photo, remoteConfigManager.maximumInputImageSizePublisher.value(), nullptr,
                                        [self, text, store, done](std::optional<std::string> image) {
                                            if (!image || image->empty()) {
                                                oxulog::line("===> Add message 3");
@@ -202,7 +210,9 @@ void ChatViewModel::addUserMessage(const std::string& text, const std::optional<
                                        });
 }
 
-void ChatViewModel::requestGreeting(const std::string& chatId, MessageCompletion completion) {
+void ChatViewModel::requestGreeting(const std::string& chatId, QObject* context, MessageCompletion completion) {
+    assertMainThread();
+    if (completion) completion = whileAlive(context, std::move(completion));
     const std::string greeting = greetingPrompt(chatId);
     oxulog::line("===> greetig: " + greeting);
     std::weak_ptr<ChatViewModel> weak = std::static_pointer_cast<ChatViewModel>(shared_from_this());
@@ -219,10 +229,12 @@ void ChatViewModel::handleChatResponse(const JsonResponse& response, std::weak_p
 }
 
 void ChatViewModel::saveAssistantAnswer(const std::string& chatId, const std::string& answer, MessageCompletion completion) {
+    assertMainThread();
     storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", answer, std::nullopt), std::move(completion));
 }
 
 void ChatViewModel::saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt) {
+    assertMainThread();
     storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", prompt, pictureURL), nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class ModelManagerImpl;
+class QObject;
 class RemoteConfigManagerImpl;
 
 // The chat logic without views: which model, system prompt, task framing and greeting a chat
@@ -62,11 +63,14 @@ public:
     // as base64 PNG (off the main thread). Empty text, a photo that cannot be prepared and a
     // refused write store nothing and complete with the error; the caller then sends nothing.
     // On success scrollToBottomAfterDelay runs (when given) and done gets the stored message.
+    // Both are dropped when context (the asking screen; null: none) has gone; the message is
+    // stored all the same.
     void addUserMessage(const std::string& text, const std::optional<QImage>& photo, const std::string& chatId,
-                        std::function<void()> scrollToBottomAfterDelay, MessageCompletion done);
+                        QObject* context, std::function<void()> scrollToBottomAfterDelay, MessageCompletion done);
 
-    // Sends the task greeting of the chat; the answer is stored like any reply.
-    void requestGreeting(const std::string& chatId, MessageCompletion completion);
+    // Sends the task greeting of the chat; the answer is stored like any reply, and completion is
+    // dropped when context (null: none) has gone.
+    void requestGreeting(const std::string& chatId, QObject* context, MessageCompletion completion);
     // Reads a chat or greeting reply and stores the answer; nothing when the view model is gone.
     static void handleChatResponse(const JsonResponse& response, std::weak_ptr<ChatViewModel> viewModel,
                                    const std::string& chatId, MessageCompletion completion);

@@ -13,7 +13,7 @@ ChatLoadingView::ChatLoadingView(QWidget* parent) : ui::View(parent) {
 void ChatLoadingView::setupViews() {
     setBackgroundColor(AppColor::popupBackground);
     setClipsToBounds(true);
-    loadingView = new ui::ActivityIndicator(17, centerFrame);
+    loadingView = new ui::ActivityIndicator(ui::ActivityIndicatorType::risingDots, centerFrame);
     loadingView->setColor(AppColor::secondaryText);
     // Not started here: it stays visible (and still) until an owner animates it.
     loadingView->setHidesWhenStopped(false);

@@ -35,7 +35,7 @@ InputChatView::InputChatView(QWidget* parent) : ui::View(parent) {
     setupRx();
     // Every owner starts the bar collapsed without a photo; doing it here too means the bar
     // never shows its build-time state, in which collapsed and open constraints overlap.
-    update(int(1), std::nullopt);
+    update(ChatInputMode::collapsed, std::nullopt);
 }
 
 void InputChatView::setupViews() {
@@ -199,10 +199,10 @@ void InputChatView::selectOutput(bool isTextMode) {
     imageButtonToggleConstraints(isTextMode);
 }
 
-void InputChatView::update(int mode, const std::optional<QImage>& image) {
+void InputChatView::update(ChatInputMode mode, const std::optional<QImage>& image) {
     const double s = designScale();
-    const bool collapsed = mode == 1;
-    const bool editing = mode == 3;
+    const bool collapsed = mode == ChatInputMode::collapsed;
+    const bool editing = mode == ChatInputMode::editing;
     openKeyboardButton->setVisible(collapsed);
     // Switch off before switching on, so the two plus-button places never hold at once.
     if (collapsed) {

@@ -3,6 +3,7 @@
 #include "AnimButton.h"
 #include "IconTitleButton.h"
 #include "Reactive/Rx.h"
+#include "ChatInputMode.h"
 #include "SendInputButton.h"
 #include "Widgets/Button.h"
 #include "Widgets/ImageView.h"
@@ -62,7 +63,7 @@ public:
 
     // Shows the parts of a mode (ChatInputMode: 1 collapsed, 2 typing, 3 editing) and the
     // attached photo's thumbnail (none: the thumbnail is cleared and takes no space).
-    void update(int mode, const std::optional<QImage>& image);
+    void update(ChatInputMode mode, const std::optional<QImage>& image);
     // Place the toggle halves for the output mode (true: Text selected).
     void textButtonToggleConstraints(bool isTextMode);
     void imageButtonToggleConstraints(bool isTextMode);

@@ -1,6 +1,6 @@
 #include "LoadingIndicator.h"
 
-LoadingIndicator::LoadingIndicator(QWidget* parent) : ui::View(parent), indicator(new ui::ActivityIndicator(4, this)) {
+LoadingIndicator::LoadingIndicator(QWidget* parent) : ui::View(parent), indicator(new ui::ActivityIndicator(ui::ActivityIndicatorType::pulsingDots, this)) {
     indicator->setGeometry(0, 0, 60, 50);
     indicator->setColor(QColor(255, 59, 48));
     indicator->setPadding(50);

@@ -18,7 +18,7 @@ SendButton::~SendButton() {
 }
 
 void SendButton::setupViews() {
-    listeningView = new ui::ActivityIndicator(16, this);
+    listeningView = new ui::ActivityIndicator(ui::ActivityIndicatorType::spreadingRings, this);
     listeningView->setColor(AppColor::separator);
     frameIconView->setBackgroundColor(AppColor::separator);
     frameIconView->setCornerRadius(20 * designScale());

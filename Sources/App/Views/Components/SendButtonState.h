@@ -1,7 +1,7 @@
 #pragma once
 
-// The send button's state, kept by the screen that owns the bar (as an integer, starting at 1).
-// SendInputButton::setState takes any integer: 0 and unknown values look like send.
+// The send button's state, kept by the screen that owns the bar; the numbers are the stored ones.
+// SendInputButton::setState shows any other value (0, a number this build does not know) as send.
 enum class SendButtonState : int {
     microphone = 1,  // a tap starts dictation
     recording = 2,   // a tap stops dictation

@@ -19,7 +19,7 @@ SendInputButton::~SendInputButton() {
 }
 
 void SendInputButton::setupViews() {
-    listeningView = new ui::ActivityIndicator(16, this);
+    listeningView = new ui::ActivityIndicator(ui::ActivityIndicatorType::spreadingRings, this);
     listeningView->setColor(AppColor::separator);
     listeningView->setPadding(0);
     for (QWidget* part : {static_cast<QWidget*>(listeningView.data()), static_cast<QWidget*>(frameIconView.get()),
@@ -71,17 +71,26 @@ void SendInputButton::placeListeningView() {
     if (host != this) listeningView->stackUnder(this);
 }
 
-void SendInputButton::setState(int state) {
+namespace {
+
+QString symbolFor(SendButtonState state) {
+    switch (state) {
+    case SendButtonState::microphone: return QStringLiteral("mic.fill");
+    case SendButtonState::recording: return QStringLiteral("square.fill");
+    case SendButtonState::send: break;
+    }
+    // Send, and any number this build does not know.
+    return QStringLiteral("arrow.up");
+}
+
+}  // namespace
+
+void SendInputButton::setState(SendButtonState state) {
     // A hidden button gets no move events: place the pulse whenever it may start.
     placeListeningView();
-    QString symbol;
-    if (state == 2) {
-        listeningView->startAnimating();
-        symbol = QStringLiteral("square.fill");
-    } else {
-        listeningView->stopAnimating();
-        symbol = state == 1 ? QStringLiteral("mic.fill") : QStringLiteral("arrow.up");
-    }
+    if (state == SendButtonState::recording) listeningView->startAnimating();
+    else listeningView->stopAnimating();
+    const QString symbol = symbolFor(state);
     if (ui::IconRegistry::shared().hasSymbol(symbol)) iconImageView->setSymbol(symbol, 18, ui::SymbolWeight::bold);
     else iconImageView->setImageNamed(QStringLiteral("ic_microphone"), true);
     iconImageView->setTintColor(AppColor::primaryText);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SendButtonState.h"
+
 #include "Widgets/ActivityIndicator.h"
 #include "Widgets/Button.h"
 #include "Widgets/ImageView.h"
@@ -23,7 +25,7 @@ public:
     ui::Lazy<ui::ImageView> iconImageView{this};
 
     // 2: the stop square with the pulse running; 1: the microphone; anything else: the arrow.
-    void setState(int state);
+    void setState(SendButtonState state);
 
     QSize sizeHint() const override;
 

@@ -31,7 +31,7 @@ public:
     ui::Lazy<ui::TextField> inputTextField{inputFrameView.get()};
     ui::Lazy<ui::Button> cancelButton{frameView.get()};
     ui::Lazy<ui::Button> createButton{frameView.get()};
-    ui::ActivityIndicator* loadingView = new ui::ActivityIndicator(33, createButton.get());
+    ui::ActivityIndicator* loadingView = new ui::ActivityIndicator(ui::ActivityIndicatorType::spinningArc, createButton.get());
     std::shared_ptr<TabHomeViewModel> viewModel;
     rx::DisposeBag disposeBag;
     std::function<void()> dismissAction;  // a background or "Cancel" tap

@@ -13,7 +13,7 @@
 
 #include <QEvent>
 
-InputBarController::InputBarController(InputChatView* bar, ui::ViewController* screen, int& sendState,
+InputBarController::InputBarController(InputChatView* bar, ui::ViewController* screen, SendButtonState& sendState,
                                        SpeechToTextService& speech, QObject* parent)
     : QObject(parent), bar(bar), screen(screen), sendState(sendState), speech(speech) {
     Q_ASSERT(bar);
@@ -35,9 +35,9 @@ void InputBarController::setupBar() {
     connect(bar->inputTextView.get(), &ui::TextView::editingEnded, this, [this] { textDidChange(); });
     bar->inputTextView->installEventFilter(this);
 
-    showSendState(1);
+    showSendState(SendButtonState::microphone);
     setOutputMode(isTextMode);
-    bar->update(1, std::nullopt);
+    bar->update(ChatInputMode::collapsed, std::nullopt);
 }
 
 void InputBarController::bindActions() {
@@ -66,7 +66,7 @@ void InputBarController::bindActions() {
         .disposedBy(disposeBag);
 }
 
-void InputBarController::showSendState(int state) {
+void InputBarController::showSendState(SendButtonState state) {
     sendState = state;
     bar->sendButton->setState(state);
 }
@@ -76,14 +76,14 @@ void InputBarController::showSendState(int state) {
 
 void InputBarController::sendButtonTapped() {
     switch (sendState) {
-    case 2:
+    case SendButtonState::recording:
         speech.stopRecording();
-        showSendState(text().isEmpty() ? 1 : 3);
+        showSendState(text().isEmpty() ? SendButtonState::microphone : SendButtonState::send);
         return;
-    case 1:
+    case SendButtonState::microphone:
         startSpeechInput();
         return;
-    default:
+    case SendButtonState::send:
         if (sendAction) sendAction();
         return;
     }
@@ -100,10 +100,10 @@ void InputBarController::startSpeechInput() {
         oxulog::line("===> Speech: " + started.error().message);
         lastMessage = QString::fromStdString(started.error().message);
         if (screen) ui::Toast::show(screen, lastMessage, messageDuration);
-        showSendState(1);
+        showSendState(SendButtonState::microphone);
         return;
     }
-    showSendState(2);
+    showSendState(SendButtonState::recording);
 }
 
 void InputBarController::applySpeechResult(const std::string& recognised, const std::optional<Error>& error) {
@@ -113,14 +113,14 @@ void InputBarController::applySpeechResult(const std::string& recognised, const 
         return;
     }
     bar->inputTextView->setText(QString::fromStdString(ChatViewController::speechInputPrefix + " " + recognised));
-    chatMode = 2;
+    chatMode = ChatInputMode::typing;
     bar->update(chatMode, imageMess);
 }
 
 void InputBarController::recordingEnded() {
     // A final result, an error or silence ended the recording: the button leaves the stop square.
-    if (sendState != 2) return;
-    showSendState(text().isEmpty() ? 1 : 3);
+    if (sendState != SendButtonState::recording) return;
+    showSendState(text().isEmpty() ? SendButtonState::microphone : SendButtonState::send);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,7 +137,7 @@ bool InputBarController::shouldChangeText(const QString& replacement) {
 
 void InputBarController::textDidChange() {
     if (speech.isRunning()) return;
-    showSendState(text().isEmpty() ? 1 : 3);
+    showSendState(text().isEmpty() ? SendButtonState::microphone : SendButtonState::send);
 }
 
 bool InputBarController::eventFilter(QObject* watched, QEvent* event) {
@@ -156,8 +156,9 @@ void InputBarController::keyboardWillShow() {
 
 void InputBarController::keyboardWillHide() {
     isKeyboardShowing = false;
-    int mode = chatMode;
-    if (text().isEmpty() && chatMode == 2) mode = imageMess ? 2 : 1;
+    ChatInputMode mode = chatMode;
+    if (text().isEmpty() && chatMode == ChatInputMode::typing)
+        mode = imageMess ? ChatInputMode::typing : ChatInputMode::collapsed;
     bar->update(mode, imageMess);
 }
 
@@ -165,10 +166,10 @@ void InputBarController::keyboardWillHide() {
 // Bar actions
 
 void InputBarController::resetInputBar() {
-    chatMode = isKeyboardShowing ? 2 : 1;
+    chatMode = isKeyboardShowing ? ChatInputMode::typing : ChatInputMode::collapsed;
     imageMess.reset();
     bar->inputTextView->setText(QString());
-    showSendState(1);
+    showSendState(SendButtonState::microphone);
     bar->update(chatMode, std::nullopt);
 }
 
@@ -181,7 +182,7 @@ void InputBarController::setOutputMode(bool flag) {
 }
 
 void InputBarController::openKeyboard() {
-    chatMode = 2;
+    chatMode = ChatInputMode::typing;
     bar->inputTextView->setFocus(Qt::OtherFocusReason);
     // Already focused (or no window focus offscreen): no focus event comes, so draw it now.
     bar->update(chatMode, imageMess);
@@ -189,8 +190,8 @@ void InputBarController::openKeyboard() {
 
 void InputBarController::removeAttachedImage() {
     imageMess.reset();
-    chatMode = 1;
-    bar->update(1, std::nullopt);
+    chatMode = ChatInputMode::collapsed;
+    bar->update(ChatInputMode::collapsed, std::nullopt);
 }
 
 void InputBarController::presentInputImagePopup() {
@@ -199,9 +200,9 @@ void InputBarController::presentInputImagePopup() {
 
 void InputBarController::applyPickedImage(std::optional<QImage> image) {
     if (!image) return;
-    chatMode = 2;
+    chatMode = ChatInputMode::typing;
     imageMess = std::move(image);
-    bar->update(2, imageMess);
+    bar->update(ChatInputMode::typing, imageMess);
 }
 
 void InputBarController::openCamera() { imagePicker->present(ImagePicker::SourceType::camera); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Services/ImagePicker.h"
+#include "Views/Components/ChatInputMode.h"
+#include "Views/Components/SendButtonState.h"
 #include "Views/Popup/InputImagePopupDelegate.h"
 
 #include "Reactive/Rx.h"
@@ -28,8 +30,8 @@ class ViewController;
 // button stays a microphone; a recording that ends by itself puts the button back too.
 //
 // Embedding it in a tab:
-//   - the tab owns the InputChatView (in its layout), a SpeechToTextService and a static int
-//     send state of its own (1 microphone, 2 recording, 3 send), separate from other tabs';
+//   - the tab owns the InputChatView (in its layout), a SpeechToTextService and a static
+//     SendButtonState of its own, separate from other tabs';
 //   - in setupViews: `inputBar = new InputBarController(inputChatView, this, sendButtonState,
 //     *speechToTextService, this);` (it sets the bar up: microphone, Text selected, collapsed);
 //   - `inputBar->sendAction` runs on a tap while the button offers to send; the tab reads text(),
@@ -41,7 +43,7 @@ class InputBarController : public QObject, public InputImagePopupDelegate, publi
 public:
     // screen presents the photo popover, the picker and the no-microphone message; sendState
     // and speech must outlive the controller (a tab's static and its own service).
-    InputBarController(InputChatView* bar, ui::ViewController* screen, int& sendState, SpeechToTextService& speech,
+    InputBarController(InputChatView* bar, ui::ViewController* screen, SendButtonState& sendState, SpeechToTextService& speech,
                        QObject* parent = nullptr);
     ~InputBarController() override;
 
@@ -49,7 +51,7 @@ public:
     static constexpr double messageDuration = 2.5;
 
     InputChatView* const bar;
-    int chatMode = 1;           // ChatInputMode: 1 collapsed, 2 typing
+    ChatInputMode chatMode = ChatInputMode::collapsed;  // collapsed or typing
     bool isTextMode = true;     // true: a text reply; false: a generated picture
     bool isKeyboardShowing = false;
     std::optional<QImage> imageMess;
@@ -60,9 +62,9 @@ public:
     std::function<void()> sendAction;
 
     QString text() const;
-    int sendButtonState() const { return sendState; }
+    SendButtonState sendButtonState() const { return sendState; }
 
-    // The send button's action, by state: 1 starts dictation, 2 stops it, anything else sends.
+    // The send button's action, by state: microphone starts dictation, recording stops it, send sends.
     void sendButtonTapped();
     // After a send: empty text, no photo, microphone, collapsed (typing while the keyboard shows).
     void resetInputBar();
@@ -90,12 +92,12 @@ private:
     void startSpeechInput();
     void applySpeechResult(const std::string& recognised, const std::optional<Error>& error);
     void recordingEnded();
-    void showSendState(int state);
+    void showSendState(SendButtonState state);
     void keyboardWillShow();
     void keyboardWillHide();
 
     QPointer<ui::ViewController> screen;
-    int& sendState;
+    SendButtonState& sendState;
     SpeechToTextService& speech;
     std::unique_ptr<ImagePicker> imagePicker;
     rx::DisposeBag disposeBag;

@@ -79,7 +79,7 @@ void TabChatViewController::setupViews() {
 
     empyView->centerView->installEventFilter(this);
     inputChatView->inputTextView->installEventFilter(this);
-    sendButtonState = 1;
+    sendButtonState = SendButtonState::microphone;
     inputBar = new InputBarController(inputChatView, this, sendButtonState, *speechToTextService, this);
 
     ui::addSubview(this, baseHeader);

@@ -43,7 +43,7 @@ public:
     ~TabChatViewController() override;
 
     // The send button's state (1 microphone, 2 recording, 3 send), the tab's own.
-    static inline int sendButtonState = 1;
+    static inline SendButtonState sendButtonState = SendButtonState::microphone;
 
     static constexpr int groupCount = 4;
     // The conversations of one age group (age = now - editedDate; a future date is "TODAY"),

@@ -61,7 +61,7 @@ void TabHomeViewController::setupViews() {
     contentScrollView->setAutoFillBackground(false);
     scrollView->viewport()->installEventFilter(this);
 
-    sendButtonState = 1;
+    sendButtonState = SendButtonState::microphone;
     inputBar = new InputBarController(inputChatView, this, sendButtonState, *speechToTextService, this);
 
     baseHeader->configure(HeaderType::tabHome);

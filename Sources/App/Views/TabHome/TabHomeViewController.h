@@ -37,7 +37,7 @@ public:
     ~TabHomeViewController() override;
 
     // The send button's state of this tab alone (1 microphone, 2 recording, 3 send).
-    static inline int sendButtonState = 1;
+    static inline SendButtonState sendButtonState = SendButtonState::microphone;
     // Cleared by the first appearance in the process: first-visit handling runs once a launch.
     static inline bool isFirstAppearance = true;
 

@@ -14,6 +14,7 @@
 #include "Views/Chat/TimestampId.h"
 
 #include "Dispatch/Clock.h"
+#include "Dispatch/MainThread.h"
 #include "Foundation/Log.h"
 #include "Foundation/Uuid.h"
 
@@ -40,6 +41,7 @@ TabHomeViewModel::TabHomeViewModel(ModelManagerImpl& modelManager, RemoteConfigM
     : modelManager(modelManager), remoteManager(remoteManager) {}
 
 std::shared_ptr<TabHomeViewModel> TabHomeViewModel::shared() {
+    assertMainThread();
     static std::shared_ptr<TabHomeViewModel> instance = make(ModelManagerImpl::shared(), RemoteConfigManagerImpl::shared());
     return instance;
 }

@@ -17,7 +17,7 @@ void ChatAnimCell::setupViews() {
     imageIcon->setSymbol(QStringLiteral("photo"), 20, ui::SymbolWeight::regular);
     imageIcon->setTintColor(AppColor::secondaryText);
     imageIcon->setContentMode(ui::ContentMode::aspectFit);
-    loadingView = new ui::ActivityIndicator(17, this);
+    loadingView = new ui::ActivityIndicator(ui::ActivityIndicatorType::risingDots, this);
     loadingView->setColor(AppColor::secondaryText);
 }
 

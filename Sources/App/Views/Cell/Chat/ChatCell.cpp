@@ -53,7 +53,7 @@ void ChatCell::setupViews() {
     userImageMessageImageView->setClipsToBounds(true);
     userImageMessageImageView->setContentMode(ui::ContentMode::aspectFill);
 
-    loadingSpeechView = new ui::ActivityIndicator(25, this);
+    loadingSpeechView = new ui::ActivityIndicator(ui::ActivityIndicatorType::levelBars, this);
     loadingSpeechView->setColor(AppColor::secondaryText);
 }
 
