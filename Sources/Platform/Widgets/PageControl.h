@@ -22,6 +22,8 @@ public:
 
 Q_SIGNALS:
     void currentPageChanged(int page);
+    // A page chosen by a click (after currentPageChanged).
+    void pageSelected(int page);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "Presentation.h"
 
+#include "EscapeKey.h"
 #include "ViewController.h"
 
 #include <QEvent>
@@ -164,6 +165,7 @@ void Presentation::present(ViewController* presenter, ViewController* controller
             auto didDismiss = guard->popoverDidDismiss;
             Presentation::dismiss(guard, true, didDismiss);
         };
+        setEscapeAction(layer, layer->tappedOutside);
         controller->beginAppearance(animated);
         layer->show();
         controller->show();

@@ -7,6 +7,7 @@
 #include "Services/UserDefaultService.h"
 #include "System/IdleTimer.h"
 #include "System/TrackingPermission.h"
+#include "Views/Root/LaunchScreen.h"
 #include "Views/Root/SplashViewController.h"
 
 
@@ -29,6 +30,8 @@ struct Launch {
             return rx::Observable<bool>::just(false);
         };
         EXPECT_TRUE(delegate.didFinishLaunching());
+        // The history and the root screen come right after the window's first frame.
+        EXPECT_TRUE(waitUntil([this] { return delegate.isLaunchFinished(); }, 5000));
         delegate.window = nullptr;  // the fixture owns the window
     }
 };
@@ -79,6 +82,31 @@ TEST_F(LaunchSequence, FirstLaunchLogsFirstOpenCreatesTheChatListAndShowsTheRoot
     EXPECT_TRUE(navigation->isHeroEnabled());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(IdleTimer::shared().isIdleTimerDisabled());
+}
+
+TEST_F(LaunchSequence, TheFirstFrameShowsTheStillLaunchLookBeforeTheHistoryIsOpened) {
+    Analytics::MemorySink events;
+    AppDelegate delegate;
+    delegate.makeWindow = [this] { return window.data(); };
+    delegate.makeRootViewController = [] { return new ui::ViewController(); };
+    bool rootShownFirst = false;
+    delegate.afterLaunch([&] { rootShownFirst = true; });
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    auto* phoneWindow = qobject_cast<ui::Window*>(window.data());
+    ASSERT_NE(phoneWindow, nullptr);
+    EXPECT_NE(qobject_cast<LaunchScreen*>(phoneWindow->rootView()), nullptr);
+    EXPECT_FALSE(delegate.isLaunchFinished());
+    EXPECT_EQ(firstOpenEvents(events), 0);
+    ASSERT_TRUE(waitUntil([&] { return delegate.isLaunchFinished(); }, 5000));
+    EXPECT_TRUE(rootShownFirst);
+    EXPECT_NE(qobject_cast<ui::NavigationController*>(ui::rootViewController(window)), nullptr);
+    EXPECT_EQ(firstOpenEvents(events), 1);
+    EXPECT_TRUE(storedList().has_value());
+    // Waiting for a finished launch runs at once.
+    bool late = false;
+    delegate.afterLaunch([&] { late = true; });
+    EXPECT_TRUE(late);
+    delegate.window = nullptr;
 }
 
 TEST_F(LaunchSequence, LaterLaunchesKeepTheOneRecordAndLogFirstOpenOnlyUntilOnboardingEnds) {

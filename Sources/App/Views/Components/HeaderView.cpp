@@ -33,6 +33,7 @@ void HeaderView::setupViews() {
     modelThumb->setCornerRadius(15 * s);
     modelThumb->setClipsToBounds(true);
     modelThumb->setContentMode(ui::ContentMode::aspectFill);
+    modelThumb->setPlaceholderImageNamed(QStringLiteral("placeholder_model"));
 
     ui::AttributedString name;
     ui::TextAttributes first;
