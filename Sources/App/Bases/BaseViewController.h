@@ -7,6 +7,7 @@
 #include "Views/Popup/ErrorPopup.h"
 #include "Views/Popup/ModelPopup.h"
 #include "Views/Popup/NotificationPopup.h"
+#include "Views/Popup/TutorCreatePopup.h"
 #include "Views/Popup/UpdateTitleChatPopup.h"
 #include "Widgets/ImageView.h"
 #include "Widgets/ViewController.h"
@@ -32,6 +33,7 @@ public:
     static inline const QString supportAddress = QStringLiteral("support@oxu.app");
 
     ui::Lazy<ModelPopup> pickModelPopup{this};
+    ui::Lazy<TutorCreatePopup> tutorCreatePopup{this};
     ui::Lazy<UpdateTitleChatPopup> updateTitleChatPopup{this};
     ui::Lazy<NotificationPopup> notificationPopup{this};
     ui::Lazy<ErrorPopup> errorPopup{this};
@@ -68,6 +70,12 @@ public:
     void setupNotificationPopup(std::function<void()> cancelAction, std::function<void()> acceptAction);
     void showNotificationPopup(NotificationPopupType type);
     void hideNotificationPopup();
+    // The tab screens' confirmation of a model change chosen while a conversation is open on the
+    // home screen: Cancel only closes the popup; accepting runs confirmModelChange.
+    void setupModelChangeConfirmation();
+    // Makes the version waiting in pendingModelVersion current and sends false on
+    // hasChatHomePublisher.
+    void confirmModelChange();
     void addErrorPopup();
     void setupErrorPopup();
     void showErrorPopup();
@@ -79,6 +87,11 @@ public:
     // The model chooser's choice (the rule of ModelChoice); hideModelPopup closes the chooser.
     void selectModel(const ModelVersionModel& version);
     virtual void hideModelPopup();
+    // AI tutor creation: "Create" with a description stores it in tutorIdeaText, starts the
+    // spinner and runs createTutor; the background and "Cancel" hide the popup.
+    void setupTutorCreatePopup(std::function<void()> createTutor);
+    void showTutorCreatePopup();
+    void hideTutorCreatePopup();
     // The rename popup.
     void setupUpdateTitleChatPopup();
     void showUpdateTitleChatPopup(const std::string& chatId, const std::string& title);
@@ -97,6 +110,9 @@ private:
     std::string description;  // the screen's class and address, known once it has loaded
     void springIn(QWidget* card);
 };
+
+// The tutor description typed in the creation popup; emptied when the popup hides.
+extern std::string tutorIdeaText;
 
 // The main screen goToMain pushes (made where it is defined, so the base needs no screen header).
 ui::ViewController* makeMainTabbar();

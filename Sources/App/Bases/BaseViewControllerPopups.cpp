@@ -65,6 +65,22 @@ void BaseViewController::setupNotificationPopup(std::function<void()> cancelActi
     };
 }
 
+void BaseViewController::setupModelChangeConfirmation() {
+    QPointer<BaseViewController> guard(this);
+    setupNotificationPopup({}, [guard] {
+        if (guard) guard->confirmModelChange();
+    });
+}
+
+void BaseViewController::confirmModelChange() {
+    // Only a confirmation the model choice asked for has a version waiting; without one the
+    // current version stays rather than becoming none.
+    if (pendingModelVersion) currentModelVersion = pendingModelVersion;
+    viewModel.modelManager.hasChatHomePublisher.accept(false);
+    // The popup's hide already refreshed the header, before the version changed.
+    if (baseHeader.isBuilt()) refreshModelAvatar();
+}
+
 void BaseViewController::showNotificationPopup(NotificationPopupType type) {
     if (ui::constraints(notificationPopup).empty()) addPopup(notificationPopup);
     notificationPopup->configure(type);
@@ -175,6 +191,43 @@ void BaseViewController::hideModelPopup() {
     pickModelPopup->hide();
     pickModelPopup->updateSoundPreview(false);
     if (baseHeader.isBuilt()) refreshModelAvatar();
+}
+
+std::string tutorIdeaText;
+
+void BaseViewController::setupTutorCreatePopup(std::function<void()> createTutor) {
+    addPopup(tutorCreatePopup);
+    QPointer<BaseViewController> guard(this);
+    tutorCreatePopup->dismissAction = [guard] {
+        if (!guard) return;
+        guard->tutorCreatePopup->setLoading(false);
+        guard->hideTutorCreatePopup();
+        endEditing(guard);
+    };
+    tutorCreatePopup->createAction = [guard, createTutor] {
+        if (!guard) return;
+        tutorIdeaText = guard->tutorCreatePopup->inputTextField->text().toStdString();
+        if (tutorIdeaText.empty()) return;
+        guard->tutorCreatePopup->setLoading(true);
+        endEditing(guard);
+        if (createTutor) createTutor();
+    };
+}
+
+void BaseViewController::showTutorCreatePopup() {
+    if (ui::constraints(tutorCreatePopup).empty()) addPopup(tutorCreatePopup);
+    tutorCreatePopup->show();
+    tutorCreatePopup->raise();
+    springIn(tutorCreatePopup->frameView);
+    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
+}
+
+void BaseViewController::hideTutorCreatePopup() {
+    tutorCreatePopup->hide();
+    tutorCreatePopup->inputTextField->setText(QString());
+    tutorCreatePopup->setLoading(false);
+    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
+    tutorIdeaText.clear();
 }
 
 void BaseViewController::setupUpdateTitleChatPopup() {

@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<UserDefaultService::Key, std::string_view>, 12> keyNames{{
+constexpr std::array<std::pair<UserDefaultService::Key, std::string_view>, 13> keyNames{{
     {UserDefaultService::Key::isFirstLaunch, "isFirstLaunch"},
     {UserDefaultService::Key::isFirstHome, "isFirstHome"},
     {UserDefaultService::Key::isCreateRealm, "isCreateRealm"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<UserDefaultService::Key, std::string_view>, 12> k
     {UserDefaultService::Key::authenConfig, "authenConfig"},
     {UserDefaultService::Key::historyTask, "historyTask"},
     {UserDefaultService::Key::ratingConfig, "ratingConfig"},
+    {UserDefaultService::Key::emojiSkinTone, "emojiSkinTone"},
 }};
 }  // namespace
 

@@ -35,6 +35,12 @@ struct SettingCoding<std::string> {
     static std::string decode(const Json& json) { return strictjson::asString(json, "value"); }
 };
 
+template <>
+struct SettingCoding<std::int64_t> {
+    static Json encode(std::int64_t value) { return value; }
+    static std::int64_t decode(const Json& json) { return strictjson::asInt64(json, "value"); }
+};
+
 template <class E>
 struct SettingCoding<std::vector<E>> {
     static Json encode(const std::vector<E>& value) { return strictjson::toJsonArray(value); }
@@ -59,6 +65,7 @@ public:
         authenConfig,
         historyTask,
         ratingConfig,
+        emojiSkinTone,
     };
     static std::string rawValue(Key key);
     // The key whose name equals the text exactly (case matters), or none.
@@ -113,6 +120,9 @@ public:
     void setAuthenConfig(const AuthenConfigModel& value) { write(Key::authenConfig, value); }
     RatingPopConfigModel ratingConfig() const { return read(Key::ratingConfig, defaultRatingConfig()); }
     void setRatingConfig(const RatingPopConfigModel& value) { write(Key::ratingConfig, value); }
+    // The skin tone last chosen in the emoji picker: 0 none, 1 lightest ... 5 darkest (the default).
+    std::int64_t emojiSkinTone() const { return read(Key::emojiSkinTone, std::int64_t{5}); }
+    void setEmojiSkinTone(std::int64_t value) { write(Key::emojiSkinTone, value); }
     std::vector<UsageHistoryTaskModel> historyTask() const {
         return read(Key::historyTask, std::vector<UsageHistoryTaskModel>{});
     }

@@ -19,7 +19,18 @@ constexpr double arrowHeight = 9;
 constexpr double bubbleRadius = 13;
 constexpr double screenMargin = 8;
 
-// The full-window layer a presented screen lives in; taps outside a popover land here.
+constexpr double sheetDimAlpha = 0.32;
+
+// Where a sheet sits in its layer: at the bottom, centred, at most 640 wide.
+QRect sheetGeometry(const QWidget* layer, const ViewController* controller) {
+    const int width = std::min(layer->width(), 640);
+    const double wanted = controller->preferredContentSize.height() > 0 ? controller->preferredContentSize.height()
+                                                                         : layer->height() * 0.86;
+    const int height = int(std::clamp(wanted, 120.0, std::max(120.0, layer->height() - 24.0)));
+    return QRect((layer->width() - width) / 2, layer->height() - height, width, height);
+}
+
+// The full-window layer a presented screen lives in; taps outside a popover or a sheet land here.
 class PresentationLayer : public QWidget {
 public:
     explicit PresentationLayer(QWidget* window) : QWidget(window) {
@@ -27,12 +38,19 @@ public:
         window->installEventFilter(this);
     }
     std::function<void()> tappedOutside;
+    double dim = 0;  // the alpha of the black over the window (sheets)
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        // A full-screen presentation follows the window's size.
+        // A full-screen presentation follows the window's size; a sheet keeps to the bottom.
         for (QObject* child : children())
-            if (auto* screen = qobject_cast<ViewController*>(child)) screen->setGeometry(rect());
+            if (auto* screen = qobject_cast<ViewController*>(child))
+                screen->setGeometry(screen->modalPresentationStyle == PresentationStyle::pageSheet ? sheetGeometry(this, screen) : rect());
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (dim <= 0) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, int(dim * 255)));
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
@@ -40,6 +58,11 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
+        // A press on a sheet that none of its views took is still inside the sheet.
+        for (QObject* child : children())
+            if (auto* screen = qobject_cast<ViewController*>(child))
+                if (screen->modalPresentationStyle == PresentationStyle::pageSheet && screen->geometry().contains(event->position().toPoint()))
+                    return;
         if (tappedOutside) tappedOutside();
     }
 };
@@ -189,6 +212,48 @@ void Presentation::present(ViewController* presenter, ViewController* controller
         return;
     }
 
+    if (controller->modalPresentationStyle == PresentationStyle::pageSheet) {
+        controller->setParent(layer);
+        const QRect sheet = sheetGeometry(layer, controller);
+        controller->setGeometry(sheet);
+        layer->tappedOutside = [guard] {
+            if (!guard) return;
+            if (guard->popoverShouldDismiss && !guard->popoverShouldDismiss()) return;
+            auto didDismiss = guard->popoverDidDismiss;
+            Presentation::dismiss(guard, true, didDismiss);
+        };
+        controller->beginAppearance(animated);
+        layer->show();
+        controller->show();
+        layer->raise();
+        if (!animated) {
+            layer->dim = sheetDimAlpha;
+            controller->endAppearance(false);
+            if (completion) completion();
+            return;
+        }
+        auto* rise = new QVariantAnimation(layer);
+        rise->setStartValue(0.0);
+        rise->setEndValue(1.0);
+        rise->setDuration(320);
+        rise->setEasingCurve(QEasingCurve::OutCubic);
+        QPointer<PresentationLayer> layerGuard(layer);
+        QObject::connect(rise, &QVariantAnimation::valueChanged, layer, [layerGuard, guard, sheet](const QVariant& v) {
+            const double t = v.toDouble();
+            if (layerGuard) {
+                layerGuard->dim = sheetDimAlpha * t;
+                layerGuard->update();
+            }
+            if (guard && layerGuard) guard->move(sheet.x(), int(sheet.y() + (1 - t) * (layerGuard->height() - sheet.y())));
+        });
+        QObject::connect(rise, &QVariantAnimation::finished, layer, [guard, completion] {
+            if (guard) guard->endAppearance(true);
+            if (completion) completion();
+        });
+        rise->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
+
     controller->setParent(layer);
     controller->setGeometry(layer->rect());
     controller->beginAppearance(animated);
@@ -240,6 +305,26 @@ void Presentation::dismiss(ViewController* controller, bool animated, std::funct
         });
         QObject::connect(fade, &QVariantAnimation::finished, layer, finish);
         fade->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
+    if (controller->modalPresentationStyle == PresentationStyle::pageSheet) {
+        auto* fall = new QVariantAnimation(layer);
+        fall->setStartValue(1.0);
+        fall->setEndValue(0.0);
+        fall->setDuration(240);
+        fall->setEasingCurve(QEasingCurve::InCubic);
+        const QPoint start = controller->pos();
+        QPointer<ViewController> guard(controller);
+        QObject::connect(fall, &QVariantAnimation::valueChanged, layer, [layer, guard, start](const QVariant& v) {
+            const double t = v.toDouble();
+            auto* host = static_cast<PresentationLayer*>(layer.data());
+            if (!host) return;
+            host->dim = sheetDimAlpha * t;
+            host->update();
+            if (guard) guard->move(start.x(), int(start.y() + (1 - t) * (host->height() - start.y())));
+        });
+        QObject::connect(fall, &QVariantAnimation::finished, layer, finish);
+        fall->start(QAbstractAnimation::DeleteWhenStopped);
         return;
     }
     auto* slide = new QPropertyAnimation(controller, "pos", layer);

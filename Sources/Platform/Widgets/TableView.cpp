@@ -75,6 +75,12 @@ int TableView::itemIndex(const IndexPath& path) const {
 }
 
 void TableView::reloadData() {
+    // A reload during a drag recycles the lifted cell: let it go, so no reused cell keeps
+    // following the pointer; the drag itself goes on over the new rows.
+    if (reordering && floatingCell) {
+        CellListSupport::dropCell(floatingCell);
+        floatingCell = nullptr;
+    }
     for (auto& [item, widget] : visible) recycle(item, widget);
     visible.clear();
     const int oldCount = int(items.size());
@@ -414,11 +420,14 @@ void TableView::updateReorder(QPoint point) {
     const int rows = numberOfRows(section);
     if (rows == 0) return;
     const double y = topEdge() + point.y();
-    int target = 0;
-    for (int r = 0; r < rows; ++r) {
-        const int item = itemIndex({section, r});
-        if (y >= heights.offset(item) + heights.height(item) / 2) target = r + (r >= reorderFrom.row ? 0 : 1);
-    }
+    // The last row whose middle the pointer has passed, found in O(log n) so a frame of a long
+    // list costs what one of a short list does.
+    const int first = itemIndex({section, 0});
+    const int last = itemIndex({section, rows - 1});
+    const int under = std::clamp(heights.indexAt(y), first, last);
+    int passed = under - first;
+    if (y < heights.offset(under) + heights.height(under) / 2) --passed;
+    int target = passed < 0 ? 0 : passed + (passed >= reorderFrom.row ? 0 : 1);
     target = std::clamp(target, 0, rows - 1);
     reorderTo = {section, target};
     const int item = itemIndex(reorderTo);

@@ -12,7 +12,9 @@ namespace ui {
 class NavigationController;
 class TabBarController;
 
-enum class PresentationStyle { fullScreen, overFullScreen, popover };
+// pageSheet: a card rising from the bottom over a dimmed window (preferredContentSize's height,
+// or most of the window), closed by a tap on the dimmed part.
+enum class PresentationStyle { fullScreen, overFullScreen, popover, pageSheet };
 enum class ArrowDirection { none = 0, up = 1, down = 2, left = 4, right = 8, any = 15 };
 
 // Where a popover points: a view (or a rectangle in the presenting screen) and which way its
@@ -67,7 +69,7 @@ public:
     PresentationStyle modalPresentationStyle = PresentationStyle::fullScreen;
     QSizeF preferredContentSize;
     PopoverAnchor popover;
-    // Asked when the user taps outside a popover; false keeps it open.
+    // Asked when the user taps outside a popover or a sheet; false keeps it open.
     std::function<bool()> popoverShouldDismiss;
     std::function<void()> popoverDidDismiss;
 

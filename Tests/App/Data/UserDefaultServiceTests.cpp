@@ -12,7 +12,8 @@ void store(const char* key, const std::string& text) { UserDefaults::shared().se
 
 TEST(UserDefaultService, KeysAreTheirNamesExactly) {
     const char* names[] = {"isFirstLaunch", "isFirstHome", "isCreateRealm", "isOnHaptic", "isEnterBackground", "tutorList",
-                           "iconAppPicked", "voiceConfig", "adsConfig", "authenConfig", "historyTask", "ratingConfig"};
+                           "iconAppPicked", "voiceConfig", "adsConfig", "authenConfig", "historyTask", "ratingConfig",
+                           "emojiSkinTone"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const auto key = UserDefaultService::keyFromText(name);
@@ -77,6 +78,8 @@ TEST(UserDefaultService, UnreadableValuesReadAsDefaultAndStayStored) {
         {"tutorList", R"([{"id":"t"}])", [&] { return s.tutorList().empty(); }},
         {"ratingConfig", R"({"isFirstHome":false,"count_chat":"2","didShow":false})",
          [&] { return s.ratingConfig() == UserDefaultService::defaultRatingConfig(); }},
+        {"emojiSkinTone", "\"5\"", [&] { return s.emojiSkinTone() == 5; }},
+        {"emojiSkinTone", "2.5", [&] { return s.emojiSkinTone() == 5; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text);

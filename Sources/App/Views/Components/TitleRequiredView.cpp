@@ -17,9 +17,11 @@ void TitleRequiredView::setupViews() {
     ui::addSubview(this, requiredLabel);
 
     using ui::layout;
-    // title: leading, top and bottom on the view; "(required)" 5 after it, centred
+    // title: leading, top and bottom on the view; "(required)" 5 after it, centred, ending the
+    // view (a widget shows nothing past its own width, so the view is as wide as its words)
     layout(titleLabel).leading().top().bottom().equalTo(this);
     layout(requiredLabel).leading().equalTo(titleLabel).trailing().offset(5 * designScale());
     layout(requiredLabel).centerY().equalTo(this);
+    layout(requiredLabel).trailing().equalTo(this);
 }
 

@@ -71,6 +71,12 @@ void TabHomeViewModel::addTask(const TaskModel& task) {
     modelManager.taskEditListPublisher.accept(tasks);
 }
 
+EmojiSkinTone TabHomeViewModel::emojiSkinTone() const {
+    return skinToneFromNumber(userDefault.emojiSkinTone(), EmojiSkinTone::dark);
+}
+
+void TabHomeViewModel::saveEmojiSkinTone(EmojiSkinTone tone) { userDefault.setEmojiSkinTone(std::int64_t(tone)); }
+
 std::vector<TaskModel> TabHomeViewModel::tasksOf(bool byCount, std::size_t count) const {
     auto history = modelManager.historyTaskPublisher.value();
     std::stable_sort(history.begin(), history.end(), [byCount](const auto& a, const auto& b) {

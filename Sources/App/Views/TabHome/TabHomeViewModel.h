@@ -4,6 +4,7 @@
 #include "Models/TaskModel.h"
 #include "Models/TutorModel.h"
 
+#include "Emoji/EmojiSkinTone.h"
 #include "Foundation/Result.h"
 #include "Network/HttpResponse.h"
 
@@ -37,6 +38,9 @@ public:
     // Replace (same id, same place; nothing when absent) or append to the working task list.
     void updateTask(const TaskModel& task);
     void addTask(const TaskModel& task);
+    // The skin tone the emoji picker starts with (kept in the settings; the darkest by default).
+    EmojiSkinTone emojiSkinTone() const;
+    void saveEmojiSkinTone(EmojiSkinTone tone);
 
     // Tasks of the usage history, most recent (4) or most used (8) first; ties keep their stored
     // order, and entries whose tutor or task is gone are skipped after the cut.

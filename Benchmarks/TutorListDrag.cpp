@@ -1,0 +1,144 @@
+// The tutor list while a row is dragged, with 500 tutors against 5 (medians, same run):
+// - one drag frame (the pointer moves, the lifted row follows, the drop line moves over the rows
+//   it passes, the viewport repaints) costs at most 2x the same with 5 tutors;
+// - the drop commits the new order with one store write.
+// Delays run on a virtual clock; only the long press that lifts the row waits in real time.
+
+#include "BenchSupport.h"
+
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Views/TabHome/TutorDragViewController.h"
+
+#include "Dispatch/Clock.h"
+#include "Dispatch/Schedulers.h"
+#include "Dispatch/TestScheduler.h"
+#include "Foundation/Log.h"
+#include "Widgets/CellListSupport.h"
+#include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/NavigationController.h"
+#include "Widgets/Screen.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<TestClock> clock_;
+std::shared_ptr<TestScheduler> scheduler;
+
+void settle(QWidget* window) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        scheduler->runUntilIdle();
+        ui::layoutIfNeeded(window);
+    }
+}
+
+std::vector<TutorModel> tutors(int count) {
+    std::vector<TutorModel> list;
+    for (int i = 0; i < count; ++i) {
+        TutorModel t;
+        t.id = std::to_string(i);
+        t.name = "Tutor " + std::to_string(i);
+        t.description = "About tutor " + std::to_string(i);
+        t.basePrompt = "You are tutor " + std::to_string(i) + ".";
+        t.isSystem = i % 3 == 0;
+        list.push_back(std::move(t));
+    }
+    return list;
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, point, target->mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+struct DragResult {
+    double frameMicros;
+    int storeWrites;
+};
+
+DragResult measureDrag(int count) {
+    const auto list = tutors(count);
+    UserDefaultService::shared().setTutorList(list);
+    RemoteConfigManagerImpl::shared().allTutorListPublisher.accept(list);
+
+    auto* window = new ui::Window();
+    window->resize(393, 852);
+    ui::Screen::shared().setMainWindow(window);
+    auto* screen = new TutorDragViewController();
+    window->show();
+    ui::setRootViewController(window, new ui::NavigationController(screen));
+    settle(window);
+
+    ui::TableView* table = screen->tutorTableView;
+    QWidget* viewport = table->viewport();
+    const int rowHeight = table->rectForRow({0, 0}).height();
+    sendMouse(viewport, QEvent::MouseButtonPress, table->rectForRow({0, 0}).center(), Qt::LeftButton);
+    QDeadlineTimer lift(ui::CellListSupport::longPressMs + 100);
+    while (!lift.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    // Frames sweep the pointer down and up over the first rows, passing one row or more each.
+    std::vector<double> frames;
+    for (int i = 0; i < 400; ++i) {
+        const int step = i % 16 < 8 ? i % 8 : 7 - i % 8;
+        const QPoint point(viewport->width() / 2, rowHeight / 2 + step * rowHeight + (i % 3) * 9);
+        const auto start = std::chrono::steady_clock::now();
+        sendMouse(viewport, QEvent::MouseMove, point, Qt::LeftButton);
+        viewport->repaint();
+        frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+
+    int publishes = 0;
+    rx::DisposeBag bag;
+    RemoteConfigManagerImpl::shared().allTutorListPublisher.asObservable()
+        .subscribe([&](const std::vector<TutorModel>&) { ++publishes; })
+        .disposedBy(bag);
+    publishes = 0;  // the current value replayed on subscription
+    const QPoint drop(viewport->width() / 2, rowHeight * 5 / 2);
+    sendMouse(viewport, QEvent::MouseMove, drop, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, drop, Qt::NoButton);
+    settle(window);
+    if (UserDefaultService::shared().tutorList().at(2).id != "0") std::fprintf(stderr, "the drop did not move the row\n");
+
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return {benchsupport::median(frames), publishes};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("OXU_HOME")) qputenv("OXU_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    oxulog::setSink([](std::string_view) {});
+    clock_ = std::make_shared<TestClock>();
+    scheduler = std::make_shared<TestScheduler>(clock_);
+    Clock::install(clock_);
+    Schedulers::installAll(scheduler);
+    RemoteConfigManagerImpl::shared();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        scheduler->runUntilIdle();
+    }
+
+    measureDrag(5);  // warm-up: fonts, icons, first layouts
+    const DragResult small = measureDrag(5);
+    const DragResult large = measureDrag(500);
+    std::printf("drag frame, 5 / 500 tutors: median %.1f / %.1f us  ratio %.2f (target <= 2)\n", small.frameMicros,
+                large.frameMicros, large.frameMicros / small.frameMicros);
+    std::printf("drop with 500 tutors: %d store write(s)  ratio %.2f (target <= 1)\n", large.storeWrites,
+                double(large.storeWrites));
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "TutorScreenFixture.h"
+
+namespace {
+
+const char* const refused = R"({"detail":"Could not validate credentials"})";
+const std::string idea = "a patient chess coach for beginners";
+
+class TutorCreation : public TutorScreenFixture {
+protected:
+    // Plus, a description, "Create": the creation runs until the popup hides again.
+    void create(const std::string& description) {
+        tap(list->baseHeader->plusButton);
+        advance(0.1);
+        ASSERT_TRUE(list->tutorCreatePopup->isVisible());
+        list->tutorCreatePopup->inputTextField->setText(QString::fromStdString(description));
+        tap(list->tutorCreatePopup->createButton);
+    }
+
+    bool popupShown() const { return list->tutorCreatePopup.isBuilt() && list->tutorCreatePopup->isVisible(); }
+    bool errorShown() const { return list->errorPopup.isBuilt() && list->errorPopup->isVisible(); }
+
+    std::size_t chatRequestsWithIdea() const {
+        std::size_t count = 0;
+        for (const auto& r : backend.requests("/chat")) count += r.body.find(idea) != std::string::npos;
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST_F(TutorCreation, TheReplyOpensTheDraftRenewsOnceOrShowsTheError) {
+    struct Case {
+        std::string name;
+        std::optional<RouteFault> chatFault;
+        std::optional<RouteFault> tokenFault;
+        bool tokenExpired;
+        bool opensEditor;
+        std::size_t tokenRequests;
+        std::size_t chatRequests;
+        std::optional<std::string> errorMessage;  // none: whatever the token step stored
+        std::string errorCode;
+    };
+    const std::vector<Case> cases{
+        {"success", std::nullopt, std::nullopt, false, true, 0, 1, "", ""},
+        {"credentials refused once: one forced renewal, the same text again",
+         RouteFault{401, refused, 0, false, 1}, std::nullopt, false, true, 1, 2, "", ""},
+        {"credentials refused twice: the error", RouteFault{401, refused}, std::nullopt, false, false, 1, 2,
+         "Could not validate credentials", "401"},
+        {"token failure", std::nullopt, RouteFault{500, R"({"detail":"Token service down"})"}, true, false, 1, 0,
+         std::nullopt, ""},
+        {"another error: its code as decimal text", RouteFault{503, R"({"detail":"Busy, try later"})"}, std::nullopt, false,
+         false, 0, 1, "Busy, try later", "503"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearFaults();
+        backend.clearRequests();
+        lastAPIError.reset();
+        UserDefaultService::shared().setAuthenConfig(
+            AuthenConfigModel{"device-1", backend.issueToken("device-1"), std::int64_t(Clock::shared()->now())});
+        if (c.chatFault) backend.setFault("/chat", *c.chatFault);
+        if (c.tokenFault) backend.setFault("/token", *c.tokenFault);
+        if (c.tokenExpired) {
+            auto config = UserDefaultService::shared().authenConfig();
+            config.createTime -= 4000;
+            UserDefaultService::shared().setAuthenConfig(config);
+        }
+        setTutors({tutor("A", "Ada")});
+        openList();
+        Analytics::MemorySink events;
+        create(idea);
+        EXPECT_TRUE(list->tutorCreatePopup->loadingView->isAnimating());
+        ASSERT_TRUE(waitFor([&] { return !popupShown() && (top() != list || errorShown()); }));
+        settle();
+
+        EXPECT_EQ(backend.requests("/token").size(), c.tokenRequests);
+        EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
+        EXPECT_EQ(chatRequestsWithIdea(), c.chatRequests);
+        EXPECT_FALSE(list->tutorCreatePopup->loadingView->isAnimating());
+        EXPECT_FALSE(list->isAccessToken);
+        EXPECT_TRUE(tutorIdeaText.empty());
+        const auto& sent = events.events();
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& e) { return e.name == "api_time"; }), 1);
+        if (c.opensEditor) {
+            auto* opened = qobject_cast<TutorEditViewController*>(top());
+            ASSERT_NE(opened, nullptr);
+            ASSERT_TRUE(opened->tutorModel.has_value());
+            EXPECT_FALSE(opened->tutorModel->name.empty());
+            EXPECT_EQ(opened->tutorModel->avatar, "");
+            for (const auto& t : opened->tutorModel->taskList) EXPECT_EQ(t.avatar, "\U0001F642");
+            // A draft, not stored until saved.
+            EXPECT_EQ(idsOf(storedTutors()), std::vector<std::string>{"A"});
+            EXPECT_EQ(idsOf(list->tutorList), std::vector<std::string>{"A"});
+            EXPECT_FALSE(errorShown());
+            navigation->popViewController(false);
+            settle();
+        } else {
+            EXPECT_EQ(top(), list.data());
+            EXPECT_TRUE(errorShown());
+            ASSERT_TRUE(lastAPIError.has_value());
+            EXPECT_FALSE(lastAPIError->message.empty());
+            if (c.errorMessage) {
+                EXPECT_EQ(lastAPIError->message, *c.errorMessage);
+                EXPECT_EQ(lastAPIError->statusCode, c.errorCode);
+            }
+            ASSERT_TRUE(list->errorPopup->errorModel.has_value());
+            EXPECT_EQ(list->errorPopup->errorModel->message, lastAPIError->message);
+        }
+    }
+}
+
+TEST_F(TutorCreation, ThePopupSendsNothingWithoutTextAndForgetsTheTextWhenDismissed) {
+    openList();
+    create("");
+    EXPECT_TRUE(popupShown());
+    EXPECT_FALSE(list->tutorCreatePopup->loadingView->isAnimating());
+    EXPECT_TRUE(backend.requests("/chat").empty());
+
+    // Three spaces are a description: the spinner starts and they are sent.
+    list->tutorCreatePopup->inputTextField->setText(QStringLiteral("   "));
+    backend.setFault("/chat", RouteFault{0, "", 300});
+    tap(list->tutorCreatePopup->createButton);
+    advance(0.3);  // the second tap came within the throttle window: it passes when the window ends
+    EXPECT_TRUE(list->tutorCreatePopup->loadingView->isAnimating());
+    EXPECT_EQ(tutorIdeaText, "   ");
+
+    // The background hides the popup and stops the spinner; the request still completes.
+    tap(list->tutorCreatePopup->opacityButton);
+    EXPECT_FALSE(popupShown());
+    EXPECT_FALSE(list->tutorCreatePopup->loadingView->isAnimating());
+    EXPECT_TRUE(list->tutorCreatePopup->inputTextField->text().isEmpty());
+    EXPECT_TRUE(tutorIdeaText.empty());
+    ASSERT_TRUE(waitFor([&] { return top() != list.data(); }));
+    ASSERT_EQ(backend.requests("/chat").size(), 1u);
+    EXPECT_NE(backend.requests("/chat")[0].body.find("A tutor for:    "), std::string::npos);
+}
+
+TEST_F(TutorCreation, ArrivingToCreateOpensThePopupWithTheFieldFocused) {
+    openList(true);
+    EXPECT_FALSE(popupShown());
+    advance(0.8);
+    EXPECT_TRUE(popupShown());
+    EXPECT_TRUE(list->tutorCreatePopup->inputTextField->hasFocus());
+    EXPECT_TRUE(ModelManagerImpl::shared().showTabbarPopupPublisher.value());
+}
+
+TEST_F(TutorCreation, ARequestThatNeverAnswersEndsWithTheClientTimeoutAndTheErrorPopup) {
+    HttpClient::shared().setTimeoutCap(0.5);
+    backend.setFault("/chat", RouteFault{0, "", 3000});
+    openList();
+    create(idea);
+    const bool ended = waitFor([&] { return errorShown(); }, 4000);
+    HttpClient::shared().setTimeoutCap(0);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(popupShown());
+    EXPECT_FALSE(list->tutorCreatePopup->loadingView->isAnimating());
+    ASSERT_TRUE(lastAPIError.has_value());
+    EXPECT_FALSE(lastAPIError->message.empty());
+}
