@@ -222,6 +222,7 @@ void Presentation::present(ViewController* presenter, ViewController* controller
             auto didDismiss = guard->popoverDidDismiss;
             Presentation::dismiss(guard, true, didDismiss);
         };
+        setEscapeAction(layer, layer->tappedOutside);
         controller->beginAppearance(animated);
         layer->show();
         controller->show();

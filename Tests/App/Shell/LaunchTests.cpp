@@ -8,6 +8,7 @@
 #include "System/IdleTimer.h"
 #include "System/TrackingPermission.h"
 #include "Views/Root/LaunchScreen.h"
+#include "Widgets/ImageView.h"
 #include "Views/Root/SplashViewController.h"
 
 
@@ -195,4 +196,31 @@ TEST_F(LaunchSequence, TrackingPermissionIsAskedOnceAndRemembered) {
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "disable tracking"), 2);
     EXPECT_EQ(TrackingPermission::shared().status(), TrackingPermission::Status::denied);
+}
+
+TEST_F(LaunchSequence, TheStillLaunchLookIsDrawnLikeTheRootScreensPicture) {
+    // The first frame paints the launch picture's shapes itself; the root screen then shows the
+    // picture. Side by side they must look the same, or the hand-over would flash.
+    for (QSize size : {QSize(393, 852), QSize(320, 480), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        LaunchScreen still;
+        still.resize(size);
+        ui::ImageView picture;
+        picture.setImageNamed(QStringLiteral("LaunchImage"));
+        picture.setContentMode(ui::ContentMode::aspectFill);
+        picture.resize(size);
+        QImage a(size, QImage::Format_RGB32), b(size, QImage::Format_RGB32);
+        still.writtenLabel->hide();
+        still.modelLabel->hide();
+        still.render(&a);
+        picture.render(&b);
+        double difference = 0;
+        for (int y = 0; y < size.height(); y += 4)
+            for (int x = 0; x < size.width(); x += 4) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                difference = std::max<double>(difference, std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                                                              std::abs(p.blue() - q.blue()));
+            }
+        EXPECT_LE(difference, 24);  // at most ~8 levels a channel: antialiased edges
+    }
 }

@@ -1,7 +1,9 @@
 #include "ShellFixture.h"
 
 #include "Bases/BaseViewController.h"
+#include "System/TrackingPermission.h"
 #include "Views/Onboarding/Ver1/OnboardingV1ViewController.h"
+#include "Views/Popup/SystemQuestionPopup.h"
 #include "Views/Root/RootViewController.h"
 #include "Views/Tabbar/TabbarViewController.h"
 #include "Widgets/Button.h"
@@ -41,20 +43,26 @@ std::vector<std::string> flaws(QWidget* window) {
 
 class WindowSizes : public ShellFixture {
 protected:
-    // Shows a screen at every window size from the smallest to a large desktop one.
+    // Shows a screen at every window size from the smallest to a large desktop one: made at
+    // that size, and made at the phone size and then resized to it.
     void checkEverySize(const QString& name, const std::function<void()>& show) {
         struct Size { int width, height; };
         for (auto size : {Size{320, 480}, Size{393, 852}, Size{1280, 800}, Size{1920, 1080}}) {
-            SCOPED_TRACE(name.toStdString() + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
-            window->resize(size.width, size.height);
-            settle();
-            show();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the screen shown before
-            settle();
-            processEventsFor(600);
-            settle();
-            EXPECT_EQ(flaws(window), std::vector<std::string>{});
-            screenshot(QStringLiteral("size-%1-%2x%3").arg(name).arg(size.width).arg(size.height));
+            for (bool resized : {false, true}) {
+                SCOPED_TRACE(name.toStdString() + (resized ? " resized to " : " made at ") + std::to_string(size.width) + "x" +
+                             std::to_string(size.height));
+                window->resize(resized ? QSize(393, 852) : QSize(size.width, size.height));
+                settle();
+                show();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the screen shown before
+                settle();
+                if (resized) window->resize(size.width, size.height);
+                settle();
+                processEventsFor(600);
+                settle();
+                EXPECT_EQ(flaws(window), std::vector<std::string>{});
+                screenshot(QStringLiteral("size-%1-%2x%3%4").arg(name).arg(size.width).arg(size.height).arg(resized ? "-resized" : ""));
+            }
         }
     }
 };
@@ -84,6 +92,12 @@ TEST_F(WindowSizes, TheTabsAndThePopupsOverThemKeepTheirShapeAtAnySize) {
         screen->setupNotificationPopup({}, {});
         screen->showNotificationPopup(NotificationPopupType::discard);
     });
+    checkEverySize(QStringLiteral("tracking-question"), [&] {
+        tabs();
+        qDeleteAll(window->findChildren<SystemQuestionPopup*>());
+        SystemQuestionPopup::present(nullptr, TrackingPermission::question(), [](SystemQuestionAnswer) {});
+    });
+    qDeleteAll(window->findChildren<SystemQuestionPopup*>());
     checkEverySize(QStringLiteral("error"), [&] {
         BaseViewController* screen = tabs();
         screen->setupErrorPopup();

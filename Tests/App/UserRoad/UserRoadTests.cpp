@@ -66,7 +66,7 @@ TEST(UserRoad, FromTheFirstLaunchThroughEveryScreenAndBackAfterARelaunch) {
             road.click(QStringLiteral("Continue"));
         }
         ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience));
-        EXPECT_TRUE(road.visibleShowing(QStringLiteral("Continue")).empty());
+        EXPECT_TRUE(road.waitUntilGone(QStringLiteral("Continue")));
         road.screenshot(QStringLiteral("ai-tab"));
 
         // 7. Quit.

@@ -51,7 +51,8 @@ void closeOnEscape(QWidget* popup, ui::Button* backdrop) {
 }
 
 void layoutCardWidth(ui::View* popup, ui::View* card, double inset) {
-    ui::layout(card).horizontalEdges().equalTo(popup).inset(inset).priority(ui::LayoutPriority::defaultHigh);
+    // Just below required: the insets give way only to the widest card, never to a long text.
+    ui::layout(card).horizontalEdges().equalTo(popup).inset(inset).priority(ui::LayoutPriority::required - 1);
     ui::layout(card).width().lessThanOrEqualTo(maximumCardWidth * designScale());
     ui::layout(card).centerX().equalTo(popup);
 }

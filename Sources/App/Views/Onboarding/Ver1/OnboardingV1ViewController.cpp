@@ -75,7 +75,7 @@ void OnboardingV1ViewController::setupViews() {
     ui::layout(titleLabel).bottom().equalTo(subtitleLabel).top().offset(-10 * s);
     ui::layout(subtitleLabel).horizontalEdges().equalTo(continueButton);
     ui::layout(subtitleLabel).bottom().equalTo(continueButton).top().offset(-30 * s);
-    ui::layout(continueButton).horizontalEdges().equalTo(this).inset(25 * s).priority(ui::LayoutPriority::defaultHigh);
+    ui::layout(continueButton).horizontalEdges().equalTo(this).inset(25 * s).priority(ui::LayoutPriority::required - 1);
     ui::layout(continueButton).width().lessThanOrEqualTo(maximumColumnWidth * s);
     ui::layout(continueButton).centerX().equalTo(this);
     // The bottom layout margin of a desktop window is its edge plus the standard 8 points.
