@@ -130,7 +130,8 @@ void report() {
     }
     std::printf("scrolling all %zu emoji in %d frames: at most %d cells painted per frame (%d fit in view)  ratio %.2f (target <= 1)\n",
                 full->emojiCount(), frames, most, capacity, double(most) / capacity);
-    std::printf("glyphs drawn while scrolling (the worker draws only what is still in view): %d\n",
+    waitForGlyphs();
+    std::printf("glyphs drawn for that scroll, once settled: %d (frames drop the glyphs queued for earlier frames)\n",
                 EmojiGlyphCache::shared().drawnCount() - drawnBefore);
     closePicker(host);
 

@@ -1,6 +1,6 @@
 // The tutor list while a row is dragged, with 500 tutors against 5 (medians, same run):
 // - one drag frame (the pointer moves, the lifted row follows, the drop line moves over the rows
-//   it passes, the viewport repaints) costs at most 2x the same with 5 tutors;
+//   it passes, and what moved is painted) costs at most 2x the same with 5 tutors;
 // - the drop commits the new order with one store write.
 // Delays run on a virtual clock; only the long press that lifts the row waits in real time.
 
@@ -94,7 +94,7 @@ DragResult measureDrag(int count) {
         const QPoint point(viewport->width() / 2, rowHeight / 2 + step * rowHeight + (i % 3) * 9);
         const auto start = std::chrono::steady_clock::now();
         sendMouse(viewport, QEvent::MouseMove, point, Qt::LeftButton);
-        viewport->repaint();
+        QCoreApplication::processEvents();  // paints what moved: the lifted row and the drop line
         frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
 
@@ -104,7 +104,7 @@ DragResult measureDrag(int count) {
         .subscribe([&](const std::vector<TutorModel>&) { ++publishes; })
         .disposedBy(bag);
     publishes = 0;  // the current value replayed on subscription
-    const QPoint drop(viewport->width() / 2, rowHeight * 5 / 2);
+    const QPoint drop = table->rectForRow({0, 2}).center() + QPoint(0, 5);
     sendMouse(viewport, QEvent::MouseMove, drop, Qt::LeftButton);
     sendMouse(viewport, QEvent::MouseButtonRelease, drop, Qt::NoButton);
     settle(window);

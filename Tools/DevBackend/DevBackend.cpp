@@ -414,8 +414,18 @@ void DevBackend::handleSpeech(const httplib::Request& req, httplib::Response& re
             return;
         }
     }
+    // Like the hosted service: at most 4,096 characters of input.
+    const std::string& input = body["input"].get_ref<const std::string&>();
+    std::size_t characters = 0;
+    for (const char c : input) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (characters > 4096) {
+        sendJson(res, 400, Json{{"error", Json{{"message", "The input is longer than the maximum of 4096 characters."},
+                                               {"type", "invalid_request_error"},
+                                               {"code", nullptr}}}});
+        return;
+    }
     res.status = 200;
-    res.set_content(SpeechMaker::mp3ForText(body["input"].get<std::string>(), body["voice"].get<std::string>()), "audio/mpeg");
+    res.set_content(SpeechMaker::mp3ForText(input, body["voice"].get<std::string>()), "audio/mpeg");
 }
 
 DevBackend::Json DevBackend::jobState(const std::string& id, const Job& job, bool poll) {

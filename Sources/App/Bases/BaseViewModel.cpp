@@ -12,6 +12,8 @@
 
 BaseViewModel::BaseViewModel() : userDefault(UserDefaultService::shared()) {}
 
+std::int64_t BaseViewModel::tokenCheckNow() { return static_cast<std::int64_t>(Clock::shared()->now()); }
+
 void BaseViewModel::checkAccessToken(std::int64_t now, std::weak_ptr<BaseViewModel> viewModel,
                                      std::function<void()> whenGone, bool force,
                                      std::function<void(std::int64_t)> onNeedNew, std::function<void()> onValid) {

@@ -26,6 +26,9 @@ public:
     // Gives the device its client id when it has none, then runs exactly one continuation:
     // whenGone when the view model is gone, onValid while the stored token is at most 3500 s old
     // and not forced, else onNeedNew with now.
+    // "Now" for the token check: the current time in whole seconds since 1970, truncated. Every
+    // screen that checks the token takes it from here.
+    static std::int64_t tokenCheckNow();
     static void checkAccessToken(std::int64_t now, std::weak_ptr<BaseViewModel> viewModel, std::function<void()> whenGone,
                                  bool force, std::function<void(std::int64_t)> onNeedNew, std::function<void()> onValid);
     // Records the outcome of a token request and tells next whether a token is stored. A reply

@@ -7,6 +7,7 @@
 
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
+#include "Foundation/LogText.h"
 #include "Network/HttpClient.h"
 
 #include <QCoreApplication>
@@ -58,13 +59,15 @@ HttpRequest backendPost(const std::string& url, std::string body) {
                                        {"Authorization", "Bearer " + auth.token}},
                                       std::move(body));
     r.timeoutSeconds = APIClient::requestTimeout;
+    r.maxBodyBytes = APIClient::maxChatAnswerBytes;
     return r;
 }
 
 // A JSON post to a third-party service that takes the key as a bearer token.
-HttpRequest keyedPost(const std::string& url, const std::string& key, std::string body) {
+HttpRequest keyedPost(const std::string& url, const std::string& key, std::string body, std::size_t maxAnswerBytes) {
     HttpRequest r = HttpRequest::post(url, {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + key}}, std::move(body));
     r.timeoutSeconds = APIClient::requestTimeout;
+    r.maxBodyBytes = maxAnswerBytes;
     return r;
 }
 
@@ -115,6 +118,15 @@ std::int64_t APIClient::historyLimit() {
     return currentModelVersion ? std::max<std::int64_t>(0, currentModelVersion->history_limit) : 0;
 }
 
+std::int64_t APIClient::sentMessageCount() {
+    // The user's current message is always sent, whatever the history limit.
+    return std::max<std::int64_t>(1, historyLimit());
+}
+
+Error APIClient::noModelError() {
+    return Error{"", -1, "No AI model is available yet, so the message was not sent. Check your connection and try again."};
+}
+
 namespace {
 std::vector<APIChatMessage> cutHistory(const std::vector<APIChatMessage>& all, std::int64_t limit) {
     if (static_cast<std::size_t>(limit) >= all.size()) return all;
@@ -131,7 +143,7 @@ MessageContent withPhoto(const std::string& text, const std::optional<std::strin
 
 RequestChatConfigModel APIClient::chatRequest(const std::string& chatId) {
     const APIChatContext context = chat(chatId);
-    const auto kept = cutHistory(context.messages.value_or(std::vector<APIChatMessage>{}), historyLimit());
+    const auto kept = cutHistory(context.messages.value_or(std::vector<APIChatMessage>{}), sentMessageCount());
     RequestChatConfigModel request{context.modelId, std::nullopt, {}};
     request.messages.push_back({"developer", MessageContent::text(context.systemPrompt)});
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -141,8 +153,8 @@ RequestChatConfigModel APIClient::chatRequest(const std::string& chatId) {
             continue;
         }
         const std::string text = context.wrapTaskPrompt(m.content);
-        oxulog::line("===> Check request prompt 1: " + text);
-        oxulog::line("===> Check request prompt 2: " + context.systemPrompt);
+        oxulog::line("===> Check request prompt 1: " + oxulog::clipped(text));
+        oxulog::line("===> Check request prompt 2: " + oxulog::clipped(context.systemPrompt));
         request.messages.push_back({m.role, withPhoto(text, m.image)});
     }
     return request;
@@ -151,7 +163,7 @@ RequestChatConfigModel APIClient::chatRequest(const std::string& chatId) {
 std::optional<RequestChatConfigModel> APIClient::imagePromptRequest(const std::string& chatId) {
     const APIChatContext context = chat(chatId);
     if (!context.messages) return std::nullopt;
-    const auto kept = cutHistory(*context.messages, historyLimit());
+    const auto kept = cutHistory(*context.messages, sentMessageCount());
     RequestChatConfigModel request{context.modelId, std::nullopt, {}};
     request.messages.push_back({"developer", MessageContent::text(artPromptInstruction)});
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -200,6 +212,7 @@ void APIClient::getToken(const std::string& clientId, TokenCompletion completion
     }
     HttpRequest request = HttpRequest::get(address, {{"X-Device-Id", clientId}});
     request.timeoutSeconds = requestTimeout;
+    request.maxBodyBytes = maxTokenAnswerBytes;
     sendJson(std::move(request), [completion](const JsonResponse& r) { handleTokenResponse(r, completion); });
 }
 
@@ -222,7 +235,7 @@ void APIClient::generateTutor(const std::string& idea, JsonCompletion completion
     RequestModel request{chat("").modelId, FormatType{"json_object"},
                          {{"developer", prompt.system}, {"user", replaceAll(prompt.user, "replace_tutor_idea", idea)}}};
     if (!validURL(address)) return failLater(completion, invalidURLError());
-    oxulog::line("===> LOG API: Request model ===> " + request.debugDescription());
+    oxulog::line("===> LOG API: Request model ===> " + oxulog::clipped(request.debugDescription()));
     logToken();
     postBackendJson(address, request.toJson(), std::move(completion));
 }
@@ -232,7 +245,7 @@ void APIClient::sendGreeting(const std::string& greeting, const std::string& cha
     const APIChatContext context = chat(chatId);
     RequestModel request{context.modelId, std::nullopt, {{"developer", context.systemPrompt}, {"assistant", greeting}}};
     if (!validURL(address)) return failLater(completion, invalidURLError());
-    oxulog::line("===> LOG API: Request model ===> " + request.debugDescription());
+    oxulog::line("===> LOG API: Request model ===> " + oxulog::clipped(request.debugDescription()));
     logToken();
     postBackendJson(address, request.toJson(), std::move(completion));
 }
@@ -240,9 +253,10 @@ void APIClient::sendGreeting(const std::string& greeting, const std::string& cha
 void APIClient::sendChat(const std::string& chatId, JsonCompletion completion) {
     const std::string address = config().apiEndpoint().chat;
     if (!validURL(address)) return failLater(completion, invalidURLError());
+    if (!currentModelVersion) return failLater(completion, noModelError());
     const RequestChatConfigModel request = chatRequest(chatId);
     logToken();
-    oxulog::line("===> LOG API: Request model ===> " + request.debugDescription());
+    oxulog::line("===> LOG API: Request model ===> " + oxulog::clipped(request.debugDescription()));
     postBackendJson(address, request.toJson(), std::move(completion));
 }
 
@@ -250,12 +264,13 @@ void APIClient::generateImagePrompt(const std::string& chatId, JsonCompletion co
     oxulog::line("===> chat id: " + chatId);
     const std::string address = config().apiEndpoint().chat;
     if (!validURL(address)) return failLater(completion, invalidURLError());
+    if (!currentModelVersion) return failLater(completion, noModelError());
     const auto request = imagePromptRequest(chatId);
     if (!request) {
         failLater(completion, Error{"", -1, "The conversation was not found."});
         return;
     }
-    oxulog::line("===> LOG API: Request model ===> " + request->debugDescription());
+    oxulog::line("===> LOG API: Request model ===> " + oxulog::clipped(request->debugDescription()));
     postBackendJson(address, request->toJson(), std::move(completion), true);
 }
 
@@ -272,7 +287,7 @@ void APIClient::textToSpeech(const std::string& text, DataCompletion completion)
         return;
     }
     oxulog::line("DATA REQUEST ===>: " + std::to_string(body->size()) + " bytes");
-    HttpClient::shared().send(keyedPost(address, chatServiceKey(), std::move(*body)), [completion](Result<HttpResponse> r) {
+    HttpClient::shared().send(keyedPost(address, chatServiceKey(), std::move(*body), maxSpeechAnswerBytes), [completion](Result<HttpResponse> r) {
         logTextToSpeechResponse(DataResponse::from(r), completion);
     });
 }
@@ -302,7 +317,7 @@ void APIClient::generateImage(const std::string& prompt, ImageJobCompletion comp
 }
 
 void APIClient::postImageGeneration(const std::string& url, std::string body, ImageJobCompletion completion) {
-    sendJson(keyedPost(url, imageServiceToken(), std::move(body)), [completion](const JsonResponse& r) { handleImageGenerationResponse(r, completion); });
+    sendJson(keyedPost(url, imageServiceToken(), std::move(body), maxImageJobAnswerBytes), [completion](const JsonResponse& r) { handleImageGenerationResponse(r, completion); });
 }
 
 void APIClient::handleImageGenerationResponse(const JsonResponse& response, const ImageJobCompletion& completion) {
@@ -312,7 +327,7 @@ void APIClient::handleImageGenerationResponse(const JsonResponse& response, cons
         return;
     }
     const Json& value = response.value.value();
-    oxulog::line("===> Result: " + value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    oxulog::line("===> Result: " + oxulog::clipped(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
     if (value.is_object() && value.contains("urls") && value["urls"].is_object() && value["urls"].contains("get") &&
         value["urls"]["get"].is_string()) {
         completion(value["urls"]["get"].get<std::string>(), std::nullopt);
@@ -339,6 +354,7 @@ void APIClient::fetchImageResult(const std::string& pollLocation, ImageResultCom
     }
     HttpRequest request = HttpRequest::get(pollLocation, {{"Authorization", "Bearer " + imageServiceToken()}});
     request.timeoutSeconds = requestTimeout;
+    request.maxBodyBytes = maxImageJobAnswerBytes;
     HttpClient::shared().send(std::move(request), [completion](Result<HttpResponse> r) {
         if (!r.ok()) {
             handleImageResultResponse(r.error(), completion);
@@ -353,7 +369,7 @@ void APIClient::fetchImageResult(const std::string& pollLocation, ImageResultCom
 
 void APIClient::handleImageResultResponse(const Result<GetGenerateArayResultModel>& result,
                                           const ImageResultCompletion& completion) {
-    oxulog::line("===> API - GET GENERATE: " + (result.ok() ? result.value().debugDescription() : result.error().message));
+    oxulog::line("===> API - GET GENERATE: " + oxulog::clipped(result.ok() ? result.value().debugDescription() : result.error().message));
     if (result.ok()) completion(result.value(), std::nullopt);
     else completion(std::nullopt, result.error());
 }

@@ -30,6 +30,12 @@ public:
     static constexpr double requestTimeout = 60;
     static constexpr double imagePollInterval = 1;
     static constexpr double imageJobTimeout = 120;
+    // The largest answer of each kind; a larger one fails with the HTTP client's "too large"
+    // error (dataLengthExceedsMaximum) and is never stored or sent on.
+    static constexpr std::size_t maxChatAnswerBytes = 1 * 1024 * 1024;
+    static constexpr std::size_t maxTokenAnswerBytes = 64 * 1024;
+    static constexpr std::size_t maxImageJobAnswerBytes = 256 * 1024;
+    static constexpr std::size_t maxSpeechAnswerBytes = 16 * 1024 * 1024;
     static constexpr const char* artPromptInstruction =
         "You are a expert to generate art prompt, focusing in previous and current prompt message to create acccurate art prompt.";
 
@@ -58,6 +64,9 @@ public:
     static RequestChatConfigModel chatRequest(const std::string& chatId);
     static std::optional<RequestChatConfigModel> imagePromptRequest(const std::string& chatId);
     static std::int64_t historyLimit();
+    // How many of the newest stored messages a chat or picture-prompt request carries: the
+    // history limit, but never fewer than the current message.
+    static std::int64_t sentMessageCount();
 
     // Where configuration and chats come from (the shared configuration manager and, until the
     // chat view model installs its own, a source that knows no chats). nullptr restores them.
@@ -68,6 +77,8 @@ public:
 
     static Error invalidURLError();
     static Error encodingError();
+    // A chat or picture-prompt request while no model version is known: nothing is sent.
+    static Error noModelError();
 
 private:
     static void postImageGeneration(const std::string& url, std::string body, ImageJobCompletion completion);

@@ -6,6 +6,7 @@
 
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
+#include "Foundation/LogText.h"
 #include "RemoteConfig/RemoteConfig.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ std::optional<T> decodeKey(RemoteConfig& config, const char* key) {
     try {
         return T::fromJson(strictjson::parse(config.configValue(key).dataValue()));
     } catch (const std::exception& e) {
-        oxulog::line("Error: " + strictjson::decodeError(std::string(key) + ": " + e.what()).message);
+        oxulog::line("Error: " + oxulog::clipped(strictjson::decodeError(std::string(key) + ": " + e.what()).message));
         return std::nullopt;
     }
 }
@@ -32,11 +33,48 @@ std::optional<std::vector<T>> decodeListKey(RemoteConfig& config, const char* ke
     try {
         return strictjson::list<T>(strictjson::parse(config.configValue(key).dataValue()), key);
     } catch (const std::exception& e) {
-        oxulog::line("Error: " + strictjson::decodeError(std::string(key) + ": " + e.what()).message);
+        oxulog::line("Error: " + oxulog::clipped(strictjson::decodeError(std::string(key) + ": " + e.what()).message));
         return std::nullopt;
     }
 }
+
+// Why the entry does not decode as T (or a list of T), or nothing when it does.
+template <class T, bool isList = false>
+std::optional<Error> entryError(const RemoteConfigDocument& document, const char* key) {
+    const auto it = document.entries.find(key);
+    try {
+        const Json json = strictjson::parse(it == document.entries.end() ? std::string() : it->second);
+        if constexpr (isList) strictjson::list<T>(json, key);
+        else T::fromJson(json);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return strictjson::decodeError(std::string(key) + ": " + e.what());
+    }
+}
+
+// Configuration texts can be megabytes: a printed value is clipped.
+void print(const std::string& prefix, const std::string& text) { oxulog::line(prefix + oxulog::clipped(text)); }
 }  // namespace
+
+std::optional<Error> RemoteConfigManagerImpl::checkDocument(const RemoteConfigDocument& document) {
+    const std::optional<Error> errors[] = {
+        entryError<APIEndPointModel>(document, "api_endpoint"),
+        entryError<APIKeyModel>(document, "api_keys"),
+        entryError<ConversationModel, true>(document, "conversations"),
+        entryError<LimitConfigModel>(document, "limit_config"),
+        entryError<TutorModel, true>(document, "suggested_tutor"),
+        entryError<ModelConfigModel>(document, "model_configs"),
+        entryError<CreateTutorPromptModel>(document, "create_tutor_prompt"),
+        entryError<RatingPopupRCModel>(document, "rating_configs"),
+        entryError<AdsConfigModel>(document, "ads_config"),
+        entryError<FluxConfigModel>(document, "flux_configs"),
+        entryError<FluxMagicPromptModel>(document, "magic_prompt"),
+    };
+    for (const auto& error : errors) {
+        if (error) return error;
+    }
+    return std::nullopt;
+}
 
 RemoteConfigManagerImpl& RemoteConfigManagerImpl::shared() {
     static RemoteConfigManagerImpl* instance = new RemoteConfigManagerImpl(UserDefaultService::shared(), RemoteConfig::shared());
@@ -46,6 +84,9 @@ RemoteConfigManagerImpl& RemoteConfigManagerImpl::shared() {
 RemoteConfigManagerImpl::RemoteConfigManagerImpl(UserDefaultService& userDefault, RemoteConfig& remoteConfig)
     : userDefault(userDefault), remoteConfig(remoteConfig) {
     remoteConfig.setConfigSettings(RemoteConfigSettings{.minimumFetchInterval = 0});
+    // A document is used whole or not at all: one whose entries do not all decode never replaces
+    // the active configuration.
+    remoteConfig.setDocumentCheck(&RemoteConfigManagerImpl::checkDocument);
     startLaunchFetch();
     if (!userDefault.isFirstLaunch()) registerRealtimeListener();
 }
@@ -62,7 +103,7 @@ void RemoteConfigManagerImpl::startLaunchFetch() {
             const std::string message = error->message;
             dispatchMain([this, alive, message] {
                 if (alive.expired()) return;
-                oxulog::line("RC FETCH ERROR: " + message);
+                oxulog::line("RC FETCH ERROR: " + oxulog::clipped(message));
                 processConfigValues();
             });
             return;
@@ -99,83 +140,83 @@ void RemoteConfigManagerImpl::processConfigValues() {
     auto endpoint = decodeKey<APIEndPointModel>(config, "api_endpoint");
     if (!endpoint) return;
     apiEndpointPublisher.accept(*endpoint);
-    oxulog::line("RC API CONFIGS 1: ==> " + endpoint->debugDescription());
+    print("RC API CONFIGS 1: ==> ", endpoint->debugDescription());
 
     auto keys = decodeKey<APIKeyModel>(config, "api_keys");
     if (!keys) return;
     apiKeyPublisher.accept(*keys);
     // The rendering shows each secret only as "<set, N chars>".
-    oxulog::line("RC API CONFIGS 2: ==> " + keys->debugDescription());
+    print("RC API CONFIGS 2: ==> ", keys->debugDescription());
 
     const bool usingLocalKey = config.configValue("is_using_local_key").boolValue();
     isUsingLocalKeyPublisher.accept(usingLocalKey);
-    oxulog::line(std::string("RC API CONFIGS 3: ==> ") + (usingLocalKey ? "true" : "false"));
+    print("RC API CONFIGS 3: ==> ", (usingLocalKey ? "true" : "false"));
 
     const std::string speechModel = config.configValue("text2speech_model").stringValue();
     text2speechModelPublisher.accept(speechModel);
-    oxulog::line("RC API CONFIGS 4: ==> " + speechModel);
+    print("RC API CONFIGS 4: ==> ", speechModel);
 
     auto conversations = decodeListKey<ConversationModel>(config, "conversations");
     if (!conversations) return;
     conversationPublisher.accept(*conversations);
-    oxulog::line("RC CONFIGS 2: ==> " + modeltext::list(*conversations));
+    print("RC CONFIGS 2: ==> ", modeltext::list(*conversations));
 
     auto limits = decodeKey<LimitConfigModel>(config, "limit_config");
     if (!limits) return;
     limitConfigPublisher.accept(*limits);
-    oxulog::line("RC CONFIGS 3: ==> " + limits->debugDescription());
+    print("RC CONFIGS 3: ==> ", limits->debugDescription());
 
     auto suggested = decodeListKey<TutorModel>(config, "suggested_tutor");
     if (!suggested) return;
     mergeSuggestedTutors(*suggested);
-    oxulog::line("RC CONFIGS 4: ==> " + modeltext::list(userDefault.tutorList()));
+    print("RC CONFIGS 4: ==> ", modeltext::list(userDefault.tutorList()));
 
     const std::string basePrompt = config.configValue("task_base_prompt").stringValue();
     taskBasePromptPublisher.accept(basePrompt);
-    oxulog::line("RC CONFIGS 5: ==> " + basePrompt);
+    print("RC CONFIGS 5: ==> ", basePrompt);
 
     const std::string firstMessage = config.configValue("task_first_message").stringValue();
     taskFirstMessagePublisher.accept(firstMessage);
-    oxulog::line("RC CONFIGS 6: ==> " + firstMessage);
+    print("RC CONFIGS 6: ==> ", firstMessage);
 
     auto models = decodeKey<ModelConfigModel>(config, "model_configs");
     if (!models) return;
     modelConfigPublisher.accept(*models);
-    oxulog::line("RC CONFIGS 7: ==> " + models->debugDescription());
+    print("RC CONFIGS 7: ==> ", models->debugDescription());
     currentModelVersion = models->versions.empty() ? std::nullopt : std::optional(models->versions.front());
 
     auto tutorPrompt = decodeKey<CreateTutorPromptModel>(config, "create_tutor_prompt");
     if (!tutorPrompt) return;
     createTutorPromptPublisher.accept(*tutorPrompt);
-    oxulog::line("RC CONFIGS 9: ==> " + tutorPrompt->debugDescription());
+    print("RC CONFIGS 9: ==> ", tutorPrompt->debugDescription());
 
     const double maximumImageSize = config.configValue("maximum_input_image_size").numberValue();
     maximumInputImageSizePublisher.accept(maximumImageSize);
-    oxulog::line("RC CONFIGS 10: ==> " + QString::number(maximumImageSize).toStdString());
+    print("RC CONFIGS 10: ==> ", QString::number(maximumImageSize).toStdString());
 
     auto rating = decodeKey<RatingPopupRCModel>(config, "rating_configs");
     if (!rating) return;
     ratingPublisher.accept(*rating);
-    oxulog::line("RC CONFIG 11: " + rating->debugDescription());
+    print("RC CONFIG 11: ", rating->debugDescription());
 
     auto ads = decodeKey<AdsConfigModel>(config, "ads_config");
     if (!ads) return;
     adsConfigPublisher.accept(*ads);
-    oxulog::line("RC MONETIZATION 1: " + ads->debugDescription());
+    print("RC MONETIZATION 1: ", ads->debugDescription());
 
     const std::string onboarding = config.configValue("onboarding").stringValue();
     obConfigPublisher.accept(onboarding);
-    oxulog::line("RC MONETIZATION 4: ==> " + onboarding);
+    print("RC MONETIZATION 4: ==> ", onboarding);
 
     auto flux = decodeKey<FluxConfigModel>(config, "flux_configs");
     if (!flux) return;
     fluxConfigPublisher.accept(*flux);
-    oxulog::line("RC Flux 1: " + flux->debugDescription());
+    print("RC Flux 1: ", flux->debugDescription());
 
     auto magic = decodeKey<FluxMagicPromptModel>(config, "magic_prompt");
     if (!magic) return;
     fluxMagicPromptPublisher.accept(*magic);
-    oxulog::line("RC Flux 2: " + magic->debugDescription());
+    print("RC Flux 2: ", magic->debugDescription());
 
     didGetConfigPublisher.accept(true);
     remoteConfigLoaded = true;

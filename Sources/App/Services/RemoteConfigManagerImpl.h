@@ -14,6 +14,7 @@
 #include <vector>
 
 class RemoteConfig;
+struct RemoteConfigDocument;
 class UserDefaultService;
 
 // The AI model version in use; set to the first configured version on every configuration load
@@ -71,6 +72,8 @@ public:
     // Replaces stored tutors by delivered ones in place, appends new ones, drops withdrawn system
     // tutors; saves the list and publishes it.
     void mergeSuggestedTutors(const std::vector<TutorModel>& suggested);
+    // Why a configuration document cannot be used (a key that does not decode), or nothing.
+    static std::optional<Error> checkDocument(const RemoteConfigDocument& document);
 
 private:
     void startLaunchFetch();

@@ -1,8 +1,12 @@
 #include "UserDefaultService.h"
 
+#include "Foundation/Log.h"
 #include "Storage/UserDefaults.h"
 
 #include <array>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace {
@@ -47,4 +51,14 @@ std::optional<std::string> UserDefaultService::storedText(const std::string& key
 
 void UserDefaultService::storeText(const std::string& key, const std::string& text) {
     UserDefaults::shared().setString(key, text);
+}
+
+void UserDefaultService::reportUnreadable(const std::string& key, const std::string& text) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::size_t>> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (!reported.insert({key, std::hash<std::string>{}(text)}).second) return;
+    }
+    oxulog::line("Settings: the stored value of \"" + key + "\" is not of its type; the default is used");
 }

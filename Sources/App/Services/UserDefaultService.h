@@ -81,6 +81,7 @@ public:
         try {
             return SettingCoding<T>::decode(strictjson::parse(*text));
         } catch (const std::exception&) {
+            reportUnreadable(key, *text);
             return std::nullopt;
         }
     }
@@ -148,4 +149,7 @@ private:
 
     std::optional<std::string> storedText(const std::string& key) const;
     void storeText(const std::string& key, const std::string& text);
+    // Logs the key (never its value) of a stored value that reads as the default, once for each
+    // stored text.
+    static void reportUnreadable(const std::string& key, const std::string& text);
 };

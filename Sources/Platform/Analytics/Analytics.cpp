@@ -2,6 +2,7 @@
 
 #include "Dispatch/Clock.h"
 #include "Foundation/AppPaths.h"
+#include "Foundation/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,9 @@ void Analytics::logEvent(const std::string& name, std::optional<Json> params) {
     AnalyticsEvent event{Clock::shared()->now(), name, std::move(params)};
     const std::string line = event.toJson().dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     std::lock_guard lock(mutex);
-    QFile file(logPath());
+    const QString path = logPath();
+    privatefiles::createPrivately(path);
+    QFile file(path);
     // One write per line in append mode, so a crash leaves at most a partial last line.
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         file.write(line.data(), static_cast<qint64>(line.size()));

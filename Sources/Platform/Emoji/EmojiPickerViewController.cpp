@@ -57,6 +57,12 @@ void EmojiPickerViewController::viewDidLoad() {
     showCategories();
 }
 
+void EmojiPickerViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    // Esc closes the sheet from the start; a click in the search field takes the keys for typing.
+    setFocus();
+}
+
 void EmojiPickerViewController::setupViews() {
     const QColor& sheet = appearance.sheetBackground;
     searchField = new EmojiSearchField(this);

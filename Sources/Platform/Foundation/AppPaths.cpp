@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "PrivateFiles.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -7,7 +9,7 @@ namespace apppaths {
 
 namespace {
 QString ensure(const QString& path) {
-    QDir().mkpath(path);
+    privatefiles::makeFolder(path);
     return path;
 }
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Where OXU keeps its files. Normally the XDG folders; OXU_HOME moves them all under one folder
-// (tests and scripts/run use that). Folders are created on first use.
+// (tests and scripts/run use that). Folders are created on first use, owner-only.
 namespace apppaths {
 
 QString configDir();  // settings.json

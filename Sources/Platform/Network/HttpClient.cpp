@@ -54,6 +54,11 @@ Error transportError(QNetworkReply* reply) {
     }
 }
 
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto port = [](const QUrl& u) { return u.port(u.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().toLower() == b.scheme().toLower() && a.host().toLower() == b.host().toLower() && port(a) == port(b);
+}
+
 }  // namespace
 
 HttpClient::HttpClient() = default;
@@ -138,6 +143,11 @@ void HttpClient::start(HttpRequest request, std::function<void(Result<HttpRespon
     qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     // Our own timer bounds the whole call; Qt's transfer timeout only watches inactivity.
     qreq.setTransferTimeout(0);
+    const bool credentialed = request.carriesCredentials();
+    if (credentialed) {
+        // Qt would copy every header to the new address; each redirect is checked below instead.
+        qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    }
 
     const QByteArray method = QByteArray::fromStdString(request.method);
     QNetworkReply* reply = nullptr;
@@ -176,6 +186,19 @@ void HttpClient::start(HttpRequest request, std::function<void(Result<HttpRespon
         settle(makeError(HttpClient::cancelled, "cancelled"));
         guard->abort();
     };
+
+    if (credentialed) {
+        QObject::connect(reply, &QNetworkReply::redirected, reply, [settle, reply, url](const QUrl& target) {
+            if (sameOrigin(url, url.resolved(target))) {
+                Q_EMIT reply->redirectAllowed();
+                return;
+            }
+            settle(makeError(redirectRefused,
+                             "The server redirected the request to another address; it was not followed because the "
+                             "request carries credentials."));
+            reply->abort();
+        });
+    }
 
     const std::size_t limit = request.maxBodyBytes;
     if (limit > 0) {

@@ -10,7 +10,8 @@ class QNetworkAccessManager;
 
 // Sends requests over QNetworkAccessManager. Every call completes exactly once on the Qt main
 // thread, with a response (any status) or an error, within the request's timeout. Only http and
-// https are sent; TLS is always verified. Disposing the subscription cancels the request and
+// https are sent; TLS is always verified. A request that carries credentials follows redirects
+// only within its own scheme, host and port; any other redirect fails it with redirectRefused. Disposing the subscription cancels the request and
 // nothing is delivered afterwards.
 class HttpClient {
 public:
@@ -27,6 +28,7 @@ public:
         networkConnectionLost = -1005,
         dataLengthExceedsMaximum = -1103,
         cannotParseResponse = -1017,
+        redirectRefused = -1010,
         secureConnectionFailed = -1200,
     };
 

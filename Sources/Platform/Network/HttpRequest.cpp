@@ -9,3 +9,14 @@ std::string HttpRequest::header(std::string_view name) const {
     }
     return {};
 }
+
+bool HttpRequest::carriesCredentials() const {
+    static const char* const plain[] = {"Content-Type", "Accept", "Accept-Language", "User-Agent"};
+    for (const auto& [key, value] : headers) {
+        const QString name = QString::fromStdString(key);
+        bool isPlain = false;
+        for (const char* p : plain) isPlain = isPlain || name.compare(QLatin1String(p), Qt::CaseInsensitive) == 0;
+        if (!isPlain) return true;
+    }
+    return false;
+}

@@ -31,4 +31,7 @@ struct HttpRequest {
 
     // The value of the first header with this name (case-insensitive), or "".
     std::string header(std::string_view name) const;
+    // Whether a header may identify or authorise the sender: anything but the plain content
+    // headers (Content-Type, Accept, Accept-Language, User-Agent) counts.
+    bool carriesCredentials() const;
 };

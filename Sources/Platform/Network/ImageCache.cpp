@@ -2,6 +2,7 @@
 
 #include "Dispatch/Schedulers.h"
 #include "Foundation/AppPaths.h"
+#include "Foundation/PrivateFiles.h"
 #include "HttpClient.h"
 
 #include <QBuffer>
@@ -28,7 +29,7 @@ ImageCache& ImageCache::shared() {
 QString ImageCache::diskPath(const std::string& url) {
     const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(url), QCryptographicHash::Sha256).toHex();
     const QString dir = QDir(apppaths::cacheDir()).filePath(QStringLiteral("images"));
-    QDir().mkpath(dir);
+    privatefiles::makeFolder(dir);
     return QDir(dir).filePath(QString::fromLatin1(hash));
 }
 
@@ -105,6 +106,7 @@ rx::Disposable ImageCache::load(const std::string& url, std::function<void(Resul
                     if (image.ok()) {
                         QSaveFile out(path);
                         if (out.open(QIODevice::WriteOnly)) {
+                            out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
                             out.write(bytes);
                             out.commit();
                         }

@@ -3,8 +3,11 @@
 #include "Dispatch/Clock.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/AppPaths.h"
+#include "Foundation/PrivateFiles.h"
 #include "Foundation/Log.h"
+#include "Foundation/LogText.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -19,18 +22,39 @@ namespace {
 const QString fetchedFile = QStringLiteral("fetched.json");
 const QString activeFile = QStringLiteral("active.json");
 
+// A kept document that cannot be used is moved beside its name, never silently dropped.
+void keepAside(const QString& path, const std::string& why) {
+    const QString aside = path + QStringLiteral(".corrupt-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(path, aside)) {
+        oxulog::line("RemoteConfig: unusable cached document (" + oxulog::clipped(why, 200) + ") kept as " + aside.toStdString());
+    } else {
+        oxulog::line("RemoteConfig: unusable cached document " + path.toStdString() + " (" + oxulog::clipped(why, 200) + ")");
+    }
+}
+
+// The kept file's JSON; a file that is there but unreadable, oversized or not JSON is kept aside.
 std::optional<Json> readJsonFile(const QString& path) {
     QFile file(path);
+    if (!file.exists()) return std::nullopt;
+    if (file.size() > RemoteConfig::maximumDocumentBytes * 2) {
+        keepAside(path, "too large");
+        return std::nullopt;
+    }
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
+    file.close();
     Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (json.is_discarded()) return std::nullopt;
+    if (json.is_discarded()) {
+        keepAside(path, "not JSON");
+        return std::nullopt;
+    }
     return json;
 }
 
 // The documents may hold service credentials: owner-only, replaced atomically.
 void writeJsonFile(const QString& path, const Json& json) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    privatefiles::makeFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -54,31 +78,29 @@ RemoteConfig& RemoteConfig::shared() {
 
 RemoteConfig::RemoteConfig(Options opts, QObject* parent) : QObject(parent), options(std::move(opts)) {
     const QDir cache(options.cacheDirectory);
-    if (auto stored = readJsonFile(cache.filePath(fetchedFile))) {
-        if (stored->is_object() && stored->contains("fetchedAt") && (*stored)["fetchedAt"].is_number()) {
-            if (auto document = RemoteConfigDocument::fromJson(stored->value("document", Json()))) {
-                fetched = document.value();
-                fetchedAt = (*stored)["fetchedAt"].get<double>();
-            }
+    const QString fetchedPath = cache.filePath(fetchedFile);
+    if (auto stored = readJsonFile(fetchedPath)) {
+        const bool timed = stored->is_object() && stored->contains("fetchedAt") && (*stored)["fetchedAt"].is_number();
+        auto document = RemoteConfigDocument::fromJson(timed ? stored->value("document", Json()) : Json());
+        if (document) {
+            fetched = document.value();
+            fetchedAt = (*stored)["fetchedAt"].get<double>();
+        } else {
+            keepAside(fetchedPath, timed ? document.error().message : "not a fetched document");
         }
     }
     bool haveActive = false;
-    if (auto stored = readJsonFile(cache.filePath(activeFile))) {
+    const QString activePath = cache.filePath(activeFile);
+    if (auto stored = readJsonFile(activePath)) {
         if (auto document = RemoteConfigDocument::fromJson(*stored)) {
             active = document.value();
             haveActive = true;
+        } else {
+            keepAside(activePath, document.error().message);
         }
     }
     if (!haveActive) {
-        QFile file(options.defaultsPath);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            if (auto document = RemoteConfigDocument::parse(std::string_view(bytes.constData(), bytes.size()))) {
-                active = document.value();
-            } else {
-                oxulog::line("RemoteConfig: default document unreadable: " + document.error().message);
-            }
-        }
+        if (auto defaults = readDefaults()) active = *defaults;
     }
     network = new QNetworkAccessManager(this);
 }
@@ -98,6 +120,60 @@ RemoteConfigSettings RemoteConfig::configSettings() const {
     return settings;
 }
 
+std::optional<RemoteConfigDocument> RemoteConfig::readDefaults() const {
+    QFile file(options.defaultsPath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.read(maximumDocumentBytes + 1);
+    auto document = bytes.size() > maximumDocumentBytes
+                        ? Result<RemoteConfigDocument>(networkError("the default document is too large"))
+                        : RemoteConfigDocument::parse(std::string_view(bytes.constData(), bytes.size()));
+    if (!document) {
+        oxulog::line("RemoteConfig: default document unreadable: " + document.error().message);
+        return std::nullopt;
+    }
+    return document.value();
+}
+
+void RemoteConfig::setDocumentCheck(DocumentCheck newCheck) {
+    bool activeFailed = false;
+    bool fetchedFailed = false;
+    std::optional<Error> why;
+    {
+        std::lock_guard lock(mutex);
+        documentCheck = std::move(newCheck);
+        if (!documentCheck) return;
+        if (fetched) {
+            if (auto e = documentCheck(*fetched)) {
+                fetchedFailed = true;
+                why = e;
+                fetched.reset();
+                fetchedAt = 0;
+            }
+        }
+        if (auto e = documentCheck(active)) {
+            activeFailed = true;
+            why = e;
+        }
+    }
+    const QDir cache(options.cacheDirectory);
+    if (fetchedFailed && QFile::exists(cache.filePath(fetchedFile))) keepAside(cache.filePath(fetchedFile), why->message);
+    if (!activeFailed) return;
+    if (QFile::exists(cache.filePath(activeFile))) keepAside(cache.filePath(activeFile), why->message);
+    auto defaults = readDefaults();
+    if (!defaults) return;
+    std::lock_guard lock(mutex);
+    active = *defaults;
+}
+
+std::optional<Error> RemoteConfig::check(const RemoteConfigDocument& document) const {
+    DocumentCheck current;
+    {
+        std::lock_guard lock(mutex);
+        current = documentCheck;
+    }
+    return current ? current(document) : std::nullopt;
+}
+
 std::optional<Error> RemoteConfig::checkUrl() const {
     const QUrl url(options.url);
     const QString scheme = url.scheme().toLower();
@@ -111,16 +187,27 @@ QNetworkReply* RemoteConfig::get(const QUrl& url, int timeoutMs) {
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
-    return network->get(request);
+    QNetworkReply* reply = network->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (std::max(received, total) <= maximumDocumentBytes) return;
+        reply->setProperty("tooLarge", true);
+        reply->abort();
+    });
+    return reply;
 }
 
 Result<RemoteConfigDocument> RemoteConfig::readReply(QNetworkReply* reply) const {
+    if (reply->property("tooLarge").toBool()) return networkError("configuration fetch failed: the document is too large");
     if (reply->error() != QNetworkReply::NoError)
         return networkError("configuration fetch failed: " + reply->errorString().toStdString());
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (code != 200) return networkError("configuration fetch failed: HTTP " + std::to_string(code));
-    const QByteArray body = reply->readAll();
-    return RemoteConfigDocument::parse(std::string_view(body.constData(), body.size()));
+    const QByteArray body = reply->read(maximumDocumentBytes + 1);
+    if (body.size() > maximumDocumentBytes) return networkError("configuration fetch failed: the document is too large");
+    auto document = RemoteConfigDocument::parse(std::string_view(body.constData(), body.size()));
+    if (!document) return document;
+    if (auto error = check(document.value())) return *error;
+    return document;
 }
 
 void RemoteConfig::fetch(FetchCompletion completion) { fetch(configSettings().minimumFetchInterval, std::move(completion)); }
@@ -139,6 +226,7 @@ void RemoteConfig::fetch(double expirationDuration, FetchCompletion completion) 
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         auto document = RemoteConfigDocument::parse(std::string_view(bytes.constData(), bytes.size()));
         if (!document) return finish(RemoteConfigFetchStatus::failure, document.error());
+        if (auto error = check(document.value())) return finish(RemoteConfigFetchStatus::failure, error);
         storeFetched(document.value());
         return finish(RemoteConfigFetchStatus::success, std::nullopt);
     }

@@ -52,6 +52,11 @@ public:
     using FetchCompletion = std::function<void(RemoteConfigFetchStatus, std::optional<Error>)>;
     using ActivateCompletion = std::function<void(bool changed, std::optional<Error>)>;
     using UpdateListener = std::function<void(const RemoteConfigUpdate&, std::optional<Error>)>;
+    // Says why a document cannot be used (its entries do not decode), or nothing when it can.
+    using DocumentCheck = std::function<std::optional<Error>(const RemoteConfigDocument&)>;
+
+    // A larger document is refused: the configuration is a few kilobytes.
+    static constexpr qint64 maximumDocumentBytes = 4 * 1024 * 1024;
 
     // Made on first use from OXU_CONFIG_URL and the cache folder; lives until the process ends.
     static RemoteConfig& shared();
@@ -60,6 +65,10 @@ public:
     ~RemoteConfig() override;
 
     void setConfigSettings(const RemoteConfigSettings& settings);
+    // Every document is checked in full before it is kept as fetched: one that fails is a fetch
+    // error and the active configuration stays. Kept documents that fail it now are set aside
+    // (the active one gives way to the shipped defaults).
+    void setDocumentCheck(DocumentCheck check);
     RemoteConfigSettings configSettings() const;
 
     // Answers from the last successful fetch without a request while it is younger than the
@@ -85,6 +94,8 @@ private:
     void persistActive();
     QNetworkReply* get(const QUrl& url, int timeoutMs);
     Result<RemoteConfigDocument> readReply(QNetworkReply* reply) const;
+    std::optional<Error> check(const RemoteConfigDocument& document) const;
+    std::optional<RemoteConfigDocument> readDefaults() const;
     std::optional<Error> checkUrl() const;
 
     const Options options;
@@ -94,6 +105,7 @@ private:
     double fetchedAt = 0;
     RemoteConfigDocument active;
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::noFetchYet;
+    DocumentCheck documentCheck;
 
     QNetworkAccessManager* network = nullptr;
     std::map<std::uint64_t, UpdateListener> listeners;

@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "Foundation/AppPaths.h"
+#include "Foundation/PrivateFiles.h"
 #include "Foundation/StrictJson.h"
 #include "Foundation/Log.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,9 +47,30 @@ UserDefaults& UserDefaults::shared() {
 
 UserDefaults::UserDefaults(QString filePath) : path(std::move(filePath)) {}
 
+// A write killed before its rename leaves "<file>.tmp-<pid>" behind, a full copy of the settings.
+// Those of processes that are gone, or older than any write takes, are removed.
+void UserDefaults::removeStaleTemporaryFiles() const {
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + QStringLiteral(".tmp-");
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
+    for (const QFileInfo& temp : folder.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        bool isNumber = false;
+        const qint64 pid = temp.fileName().mid(prefix.size()).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0) continue;
+        const bool writerGone = pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (writerGone || temp.lastModified().toUTC() < old) {
+            if (QFile::remove(temp.absoluteFilePath())) {
+                oxulog::line("Settings: removed the unfinished write " + temp.fileName().toStdString());
+            }
+        }
+    }
+}
+
 void UserDefaults::loadIfNeeded() {
     if (loaded) return;
     loaded = true;
+    removeStaleTemporaryFiles();
     QFile file(path);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -87,7 +110,7 @@ bool UserDefaults::writeLocked(const std::map<std::string, std::string>& next) {
     for (const auto& [key, text] : next) document[key] = text;
     const std::string bytes = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    privatefiles::makeFolder(QFileInfo(path).absolutePath());
     // Temp file + fsync + rename: the old file stays whole until the new one is complete. The
     // temporary file is created owner-only, so the settings are never readable by others.
     const std::string target = QFile::encodeName(path).toStdString();

@@ -29,6 +29,7 @@ public:
 
 private:
     void loadIfNeeded();
+    void removeStaleTemporaryFiles() const;
     bool writeLocked(const std::map<std::string, std::string>& next);
 
     const QString path;

@@ -85,6 +85,7 @@ TrackingPermission::Status TrackingPermission::status() const {
 void TrackingPermission::store(Status value) {
     QSaveFile file(statusPath());
     if (!file.open(QIODevice::WriteOnly)) return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QByteArray::fromStdString(Json{{"status", int(value)}}.dump()));
     file.commit();
 }

@@ -1,6 +1,29 @@
 #include "URLOpener.h"
 
 #include <QDesktopServices>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace {
+
+// The mail fields a mailto: address may carry; any other header (attach, bcc, from, …) is dropped.
+bool isKeptMailField(const QString& name) {
+    const QString key = name.toLower();
+    return key == QLatin1String("to") || key == QLatin1String("cc") || key == QLatin1String("subject") ||
+           key == QLatin1String("body");
+}
+
+// The store's product page, and its write-review page: <scheme>://<host>/[<cc>/]app/[<name>/]id<digits>
+// with no query or "action=write-review".
+bool isStoreAddress(const QUrl& url) {
+    static const QRegularExpression path(QStringLiteral("^/(?:[a-z]{2}/)?app/(?:[a-z0-9-]+/)?id[0-9]{1,12}$"));
+    static const QRegularExpression host(QStringLiteral("^[a-z0-9-]+(?:\\.[a-z0-9-]+)+$"));
+    if (!url.userInfo().isEmpty() || url.port() != -1 || url.hasFragment()) return false;
+    if (!host.match(url.host()).hasMatch() || !path.match(url.path()).hasMatch()) return false;
+    return !url.hasQuery() || url.query() == QLatin1String("action=write-review");
+}
+
+}  // namespace
 
 URLOpener& URLOpener::shared() {
     static URLOpener opener;
@@ -16,11 +39,23 @@ bool URLOpener::isAllowed(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
     if (scheme == QLatin1String("mailto")) return true;
-    // The store's review and product pages.
-    return scheme == QLatin1String("itms-apps") || scheme == QLatin1String("itms-appss");
+    if (scheme == QLatin1String("itms-apps") || scheme == QLatin1String("itms-appss")) return isStoreAddress(url);
+    return false;
+}
+
+QUrl URLOpener::handedOn(const QUrl& url) {
+    if (url.scheme().toLower() != QLatin1String("mailto") || !url.hasQuery()) return url;
+    QUrlQuery kept;
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded)) {
+        if (isKeptMailField(QUrl::fromPercentEncoding(name.toUtf8()))) kept.addQueryItem(name, value);
+    }
+    QUrl result = url;
+    result.setFragment(QString());
+    result.setQuery(kept.isEmpty() ? QString() : kept.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return result;
 }
 
 bool URLOpener::open(const QUrl& url) {
     if (!isAllowed(url) || !handler) return false;
-    return handler(url);
+    return handler(handedOn(url));
 }

@@ -1,4 +1,6 @@
 #include "ChatScreenFixture.h"
+#include "PngWriter.h"
+#include "Widgets/Label.h"
 
 #include "Views/Components/ChatHeader.h"
 #include "Views/ImageTap/ImageTapViewController.h"
@@ -176,33 +178,167 @@ TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
 }
 
 TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
+    const std::string backendRefusal = R"({"detail":"Could not validate credentials"})";
+    const std::string commonRefusal =
+        R"({"error":{"message":"Incorrect API key provided.","type":"invalid_request_error","code":"invalid_api_key"}})";
     struct Case {
+        const char* name;
+        int status;
+        std::string body;
         int refusals;
         std::size_t chatRequests;
-        bool errorShown;
+        std::size_t tokenRequests;
+        std::string shownMessage;  // empty: no error shown
     };
-    for (const Case c : {Case{1, 2, false}, Case{2, 2, true}}) {
-        SCOPED_TRACE(c.refusals);
+    const Case cases[] = {
+        {"backend refusal once", 401, backendRefusal, 1, 2, 1, ""},
+        {"backend refusal twice", 401, backendRefusal, 2, 2, 1, "Could not validate credentials"},
+        {"common-shape 401 once", 401, commonRefusal, 1, 2, 1, ""},
+        {"common-shape 401 twice", 401, commonRefusal, 2, 2, 1, "Incorrect API key provided."},
+        {"common-shape quota", 429,
+         R"({"error":{"message":"You exceeded your current quota, please check your plan.","type":"insufficient_quota","code":"insufficient_quota"}})",
+         1, 1, 0, "You exceeded your current quota, please check your plan."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         backend.clearRequests();
-        backend.setFault("/chat", RouteFault{401, R"({"detail":"Could not validate credentials"})", 0, false, c.refusals});
+        lastAPIError.reset();
+        backend.setFault("/chat", RouteFault{c.status, c.body, 0, false, c.refusals});
         storeChat("c1", {});
         open("c1");
         typeAndSend("Hello");
+        const bool errorShown = !c.shownMessage.empty();
         ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == c.chatRequests; }));
-        ASSERT_TRUE(waitFor([&] { return c.errorShown ? screen->errorPopup->isVisible() : logged("===> delay load result time: "); }));
+        ASSERT_TRUE(waitFor([&] { return errorShown ? screen->errorPopup->isVisible() : logged("===> delay load result time: "); }));
         advance(replyDelay + 0.5);
-        EXPECT_EQ(backend.requests("/token").size(), 1u) << "one renewal per request";
+        EXPECT_EQ(backend.requests("/token").size(), c.tokenRequests) << "one renewal per request";
         EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
-        EXPECT_EQ(screen->errorPopup->isVisible(), c.errorShown);
-        EXPECT_EQ(storedChat("c1")->messageList.size(), c.errorShown ? 1u : 2u) << "the resend stores nothing new";
+        EXPECT_EQ(screen->errorPopup->isVisible(), errorShown);
+        EXPECT_EQ(storedChat("c1")->messageList.size(), errorShown ? 1u : 2u) << "the resend stores nothing new";
         EXPECT_FALSE(screen->isAccessToken);
-        if (c.errorShown) {
+        if (errorShown) {
             ASSERT_TRUE(lastAPIError.has_value());
-            EXPECT_EQ(lastAPIError->message, "Could not validate credentials");
-            EXPECT_EQ(lastAPIError->statusCode, "401");
+            EXPECT_EQ(lastAPIError->message, c.shownMessage);
+            EXPECT_EQ(lastAPIError->statusCode, std::to_string(c.status));
         }
         backend.clearFaults();
         logs.clear();
+    }
+}
+
+TEST_F(ChatScreenFixture, WithoutAModelVersionNothingIsSentAndTheUserIsToldWhy) {
+    storeChat("c1", {});
+    open("c1");
+    currentModelVersion.reset();
+    typeAndSend("Hello");
+    ASSERT_TRUE(waitFor([&] { return screen->errorPopup->isVisible(); }));
+    advance(replyDelay + 0.5);
+    EXPECT_TRUE(backend.requests("/chat").empty());
+    ASSERT_TRUE(lastAPIError.has_value());
+    EXPECT_EQ(lastAPIError->message, APIClient::noModelError().message);
+    EXPECT_EQ(storedChat("c1")->messageList.size(), 1u) << "the user's message is kept, no answer is stored";
+}
+
+TEST_F(ChatScreenFixture, ReadingAloudNeedsAudioAndShowsTheServicesMessage) {
+    ModelManagerImpl::shared().setVoiceConfig(VoiceConfigModel{"nova", false});
+    UserDefaultService::shared().setVoiceConfig(VoiceConfigModel{"nova", false});
+    storeChat("c1", {});
+    open("c1");
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a quota message with a 200", 200, R"({"error":{"message":"You exceeded your current quota.","type":"insufficient_quota"}})",
+         QStringLiteral("You exceeded your current quota.")},
+        {"a quota message with a 429", 429, R"({"error":{"message":"You exceeded your current quota.","type":"insufficient_quota"}})",
+         QStringLiteral("You exceeded your current quota.")},
+        {"an HTML page", 200, "<html><body>Gateway</body></html>", QStringLiteral("The speech service sent no audio.")},
+        {"plain text", 200, "audio goes here", QStringLiteral("The speech service sent no audio.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.setFault("/tts", RouteFault{c.status, c.body});
+        ChatViewController::lastSpeechAudio().reset();
+        screen->speakMessage(MessageModel("m1", "assistant", std::string("Read me: ") + c.name, std::nullopt));
+        advance(0.35);
+        QWidget* toast = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            settle();
+            toast = screen->findChild<QWidget*>(QStringLiteral("ui.toast"));
+            return toast != nullptr;
+        }));
+        auto* label = toast->findChild<ui::Label*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().contains(c.shown)) << label->text().toStdString();
+        if (const QString dir = qEnvironmentVariable("OXU_SCREENSHOTS"); !dir.isEmpty() && &c == &cases[0]) {
+            QDir().mkpath(dir);
+            window->grab().save(QDir(dir).filePath(QStringLiteral("chat-read-aloud-refused.png")));
+        }
+        EXPECT_FALSE(ChatViewController::lastSpeechAudio().has_value()) << "nothing that is not audio is kept as the clip";
+        advance(5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A text over the service's 4,096 characters goes in parts, in order, and plays as one clip.
+    const std::string frame = std::string("\xFF\xFB\x90\x00", 4) + std::string(200, '\0');
+    backend.setFault("/tts", RouteFault{200, frame});
+    std::string text;
+    for (int sentence = 0; text.size() < 9000; ++sentence) text += "Sentence number " + std::to_string(sentence) + " is here. ";
+    backend.clearRequests();
+    ChatViewController::lastSpeechAudio().reset();
+    screen->speakMessage(MessageModel("m2", "assistant", text, std::nullopt));
+    advance(0.35);
+    ASSERT_TRUE(waitFor([&] { return ChatViewController::lastSpeechAudio().has_value(); }));
+    const auto parts = backend.requests("/tts");
+    ASSERT_EQ(parts.size(), 3u);
+    std::string rejoined;
+    for (const auto& part : parts) {
+        const std::string input = Json::parse(part.body)["input"].get<std::string>();
+        EXPECT_LE(QString::fromStdString(input).size(), 4096);
+        rejoined += input;
+    }
+    EXPECT_EQ(rejoined, text);
+    EXPECT_EQ(*ChatViewController::lastSpeechAudio(), frame + frame + frame);
+}
+
+TEST_F(ChatScreenFixture, AGeneratedPictureThatDoesNotLoadIsNotStored) {
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const std::string png = PngWriter::encode(2, 2, std::vector<std::uint8_t>(12, 200));
+    const Case cases[] = {
+        {"a truncated PNG", png.substr(0, png.size() / 2)},
+        {"an HTML page", "<html><body>Not a picture</body></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lastAPIError.reset();
+        backend.setFault("/images", RouteFault{200, c.body});
+        storeChat("c1", {});
+        open("c1");
+        screen->setOutputMode(false);
+        typeAndSend("A tram on a hill at sunset");
+        QElapsedTimer real;
+        real.start();
+        double virtualSeconds = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const double due = 2.0 * double(real.elapsed()) / 1000.0;
+                if (due > virtualSeconds) time.advance(due - virtualSeconds);
+                virtualSeconds = std::max(virtualSeconds, due);
+                settle();
+                return screen->errorPopup->isVisible();
+            },
+            15000));
+        EXPECT_EQ(storedChat("c1")->messageList.size(), 1u) << "only the user's request is stored";
+        EXPECT_FALSE(screen->isProcessing);
+        ASSERT_TRUE(lastAPIError.has_value());
+        EXPECT_NE(lastAPIError->message.find("could not be loaded"), std::string::npos) << lastAPIError->message;
+        backend.clearFaults();
     }
 }
 
@@ -428,6 +564,31 @@ TEST_F(ChatScreenFixture, StaleTokenIsRenewedBeforeTheMessageIsStoredAndAFailedR
             EXPECT_EQ(screen->inputChatView->inputTextView->text(), "Hello") << "nothing was submitted";
         }
         backend.clearFaults();
+    }
+}
+
+TEST_F(ChatScreenFixture, TheTokenAgeIsTakenFromNowTruncatedLikeEveryOtherCheck) {
+    struct Case {
+        std::int64_t age;  // whole seconds between the token and the truncated now
+        std::size_t tokenRequests;
+    };
+    for (const Case c : {Case{3500, 0}, Case{3501, 1}}) {
+        SCOPED_TRACE(c.age);
+        backend.clearRequests();
+        storeChat("c1", {});
+        open("c1");
+        // Now is 0.6 s past a whole second: rounding it would add a second to the token's age.
+        const double now = Clock::shared()->now();
+        advance(std::floor(now) + 1.6 - now);
+        const auto whole = static_cast<std::int64_t>(Clock::shared()->now());
+        auto auth = UserDefaultService::shared().authenConfig();
+        auth.createTime = whole - c.age;
+        UserDefaultService::shared().setAuthenConfig(auth);
+        EXPECT_EQ(BaseViewModel::tokenCheckNow(), whole);
+        typeAndSend("Hello");
+        ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+        EXPECT_EQ(backend.requests("/token").size(), c.tokenRequests);
+        advance(replyDelay + 0.5);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Views/Components/HeaderView.h"
 #include "Views/Components/InputTextFieldView.h"
 #include "Views/Components/KTLoadingLabel.h"
+#include "Views/Components/LoadingIndicator.h"
 #include "Views/Components/TextField.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
@@ -185,4 +186,26 @@ TEST(KTLoadingLabel, ATextCutShorterThanTheStaticPartRestartsTheCycle) {
     EXPECT_FALSE(label.isAnimating());
     time.advance(3.0);
     EXPECT_EQ(label.text(), QStringLiteral("Loading"));
+}
+
+TEST(LoadingIndicator, ShowsItsSpinnerWhileShown) {
+    LoadingIndicator view;
+    view.resize(200, 120);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.indicator->parentWidget(), &view);
+    EXPECT_TRUE(view.indicator->isVisible());
+    EXPECT_TRUE(view.indicator->isAnimating());
+    EXPECT_EQ(view.indicator->geometry().center(), view.rect().center());
+    // The red dots are on screen.
+    const QImage picture = view.grab().toImage();
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 140 && c.blue() < 140;
+        }
+    EXPECT_GT(red, 20);
+    view.hide();
+    EXPECT_FALSE(view.indicator->isAnimating());
 }

@@ -232,3 +232,100 @@ TEST(RemoteConfigManager, RealTimeUpdatesOnlyAfterTheFirstLaunch) {
         EXPECT_EQ(currentModelVersion->id, "oxu-swift");
     }
 }
+
+TEST(RemoteConfigManager, AHalfDecodableDocumentIsAFetchErrorAndTheGoodOneAfterItIsUsed) {
+    struct Case { const char* name; std::function<void(Json&)> spoil; const char* named; };
+    const Case cases[] = {
+        {"an object entry of the wrong type", [](Json& e) { e["limit_config"] = R"({"tutor_name":1})"; }, "limit_config"},
+        {"entries {}", [](Json& e) { e = Json::object(); }, "api_endpoint"},
+        {"a missing endpoint", [](Json& e) { e.erase("api_endpoint"); }, "api_endpoint"},
+        {"a bad key late in the order", [](Json& e) { e["magic_prompt"] = "[]"; }, "magic_prompt"},
+    };
+    long long version = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigServer server;
+        Json bad = shippedEntries();
+        c.spoil(bad);
+        bad["onboarding"] = "onboarding_bad";
+        server.setBody(Json{{"version", ++version}, {"entries", bad}}.dump(), 200, version);
+        {
+            // Launch still reaches routing, on the configuration that was active.
+            Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
+            ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+            EXPECT_EQ(h.lines.front().rfind("RC FETCH ERROR: ", 0), 0u);
+            EXPECT_NE(h.lines.front().find(c.named), std::string::npos) << h.lines.front();
+            EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v1");
+            EXPECT_TRUE(h.manager->didGetConfigPublisher.value());
+            EXPECT_TRUE(remoteConfigLoaded);
+            EXPECT_EQ(h.client->activeVersion(), 0);
+        }
+        // The server is mended: the next launch, well within the fetch interval, takes its document.
+        Json good = shippedEntries();
+        good["onboarding"] = "onboarding_good";
+        server.setBody(Json{{"version", ++version}, {"entries", good}}.dump(), 200, version);
+        Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
+        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_good");
+        // Back to a clean cache for the next case.
+        h.manager.reset();
+        h.client.reset();
+        QDir(QDir(TestEnvironment::home()).filePath(QStringLiteral("cache/remote-config"))).removeRecursively();
+        UserDefaultService::shared().setTutorList({});
+    }
+}
+
+TEST(RemoteConfigManager, AnUnusableCachedDocumentIsLoggedAndKeptAside) {
+    Json halfDecodable = shippedEntries();
+    halfDecodable["limit_config"] = "{}";
+    halfDecodable["onboarding"] = "onboarding_cached";
+    struct Case { const char* name; QByteArray active; };
+    const Case cases[] = {
+        {"garbage", QByteArray("\x00\x17garbage{", 10)},
+        {"the wrong shape", R"({"version":"seven","entries":[]})"},
+        {"entries that do not decode", QByteArray::fromStdString(Json{{"version", 3}, {"entries", halfDecodable}}.dump())},
+    };
+    QDir cache(QDir(TestEnvironment::home()).filePath(QStringLiteral("cache/remote-config")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(cache.path()));
+        for (const char* name : {"active.json", "fetched.json"}) {
+            QFile file(cache.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.active);
+        }
+        Harness h(QStringLiteral(":/remote_config_defaults.json"), "http://127.0.0.1:9/config");
+        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v1");
+        EXPECT_TRUE(h.printed("RemoteConfig: unusable cached document"));
+        const QStringList kept = cache.entryList({QStringLiteral("*.corrupt-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 2) << kept.join(QLatin1Char(' ')).toStdString();
+        QFile aside(cache.filePath(kept.filter(QStringLiteral("active.json")).value(0)));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.active);
+    }
+}
+
+TEST(RemoteConfigManager, OversizedDocumentsAreRefusedAndLongValuesArePrintedClipped) {
+    ConfigServer server;
+    Json entries = shippedEntries();
+    entries["task_base_prompt"] = std::string(RemoteConfig::maximumDocumentBytes + 1, 'p');
+    server.setBody(Json{{"version", 2}, {"entries", entries}}.dump(), 200, 2);
+    {
+        Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
+        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        EXPECT_EQ(h.lines.front().rfind("RC FETCH ERROR: ", 0), 0u);
+        EXPECT_NE(h.lines.front().find("too large"), std::string::npos) << h.lines.front();
+        EXPECT_EQ(h.manager->taskBasePromptPublisher.value().size(), shippedEntries()["task_base_prompt"].get<std::string>().size());
+    }
+    // Under the limit the document is used, but no value is printed whole.
+    const std::string prompt = "Ä" + std::string(3 * 1024 * 1024, 'q');
+    entries["task_base_prompt"] = prompt;
+    server.setBody(Json{{"version", 3}, {"entries", entries}}.dump(), 200, 3);
+    Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
+    ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+    EXPECT_EQ(h.manager->taskBasePromptPublisher.value(), prompt);
+    for (const auto& line : h.lines) EXPECT_LT(line.size(), 4096u) << line.substr(0, 80);
+    EXPECT_TRUE(h.printed("RC CONFIGS 5: ==> Äqqq"));
+}

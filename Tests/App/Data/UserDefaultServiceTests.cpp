@@ -1,6 +1,7 @@
 #include "Services/UserDefaultService.h"
 
 #include "Storage/UserDefaults.h"
+#include "Foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(UserDefaultService, UnreadableValuesReadAsDefaultAndStayStored) {
         {"isOnHaptic", "1", [&] { return s.isOnHaptic(); }},
         {"isCreateRealm", "\"true\"", [&] { return !s.isCreateRealm(); }},
         {"iconAppPicked", "icon2", [&] { return s.iconAppPicked().empty(); }},
-        {"authenConfig", R"({"clientId":"c","token":"t"})", [&] { return s.authenConfig().token.empty(); }},
+        {"authenConfig", R"({"clientId":"c","token":"secret-token-7"})", [&] { return s.authenConfig().token.empty(); }},
         {"adsConfig", "{}", [&] { return s.adsConfig().interstitialLastTime == 0; }},
         {"tutorList", R"([{"id":"t"}])", [&] { return s.tutorList().empty(); }},
         {"ratingConfig", R"({"isFirstHome":false,"count_chat":"2","didShow":false})",
@@ -81,12 +82,20 @@ TEST(UserDefaultService, UnreadableValuesReadAsDefaultAndStayStored) {
         {"emojiSkinTone", "\"5\"", [&] { return s.emojiSkinTone() == 5; }},
         {"emojiSkinTone", "2.5", [&] { return s.emojiSkinTone() == 5; }},
     };
+    std::vector<std::string> lines;
+    auto previous = oxulog::setSink([&](std::string_view l) { lines.emplace_back(l); });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        lines.clear();
         store(c.key, c.text);
         EXPECT_TRUE(c.readsDefault());
         EXPECT_EQ(stored(c.key), c.text);
+        // The key is logged, never the value.
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("\"") + c.key + "\""), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find(c.text), std::string::npos) << lines[0];
     }
+    oxulog::setSink(previous);
     s.setVoiceConfig({.voiceID = "onyx", .isMute = false});
     EXPECT_EQ(s.voiceConfig().voiceID, "onyx");
 }

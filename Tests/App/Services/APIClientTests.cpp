@@ -53,12 +53,13 @@ TEST_F(APIClientRequests, HistoryLimitsAndMissingChats) {
         const char* name;
         std::optional<std::int64_t> limit;  // none: no current model version
         std::string chatId;
-        Json messages;
+        Json messages;                      // null: nothing is sent
     };
     const std::vector<Case> cases = {
-        {"limit 0", 0, "c1", Json::array({msg("developer", "SYS tutor")})},
-        {"negative limit", -3, "c1", Json::array({msg("developer", "SYS tutor")})},
-        {"no model version", std::nullopt, "c1", Json::array({msg("developer", "SYS tutor")})},
+        // The current message is always sent, whatever the limit.
+        {"limit 0", 0, "c1", Json::array({msg("developer", "SYS tutor"), msg("user", "c")})},
+        {"negative limit", -3, "c1", Json::array({msg("developer", "SYS tutor"), msg("user", "c")})},
+        {"no model version", std::nullopt, "c1", Json()},
         {"unknown chat", 10, "nope", Json::array({msg("developer", "SYS tutor")})},
         // An empty stored image is no photo: a plain text, never an empty data URL.
         {"limit 1, empty image", 1, "c1", Json::array({msg("developer", "SYS tutor"), msg("user", "c")})},
@@ -69,7 +70,15 @@ TEST_F(APIClientRequests, HistoryLimitsAndMissingChats) {
         SCOPED_TRACE(c.name);
         if (c.limit) currentModelVersion = version(*c.limit);
         else currentModelVersion.reset();
-        ASSERT_TRUE(sendChatAndWait(c.chatId).value.ok());
+        backend.clearRequests();
+        const JsonResponse reply = sendChatAndWait(c.chatId);
+        if (c.messages.is_null()) {
+            ASSERT_FALSE(reply.value.ok());
+            EXPECT_EQ(reply.value.error().message, APIClient::noModelError().message);
+            EXPECT_TRUE(backend.requests("/chat").empty());
+            continue;
+        }
+        ASSERT_TRUE(reply.value.ok());
         EXPECT_EQ(lastBody("/chat")["messages"], c.messages);
     }
 }
@@ -97,6 +106,14 @@ TEST_F(APIClientRequests, ArtPromptRewriteComposesCurrentAndPreviousPrompt) {
         EXPECT_EQ(body["messages"].back(), c.last);
         EXPECT_FALSE(body.contains("response_format"));
     }
+    // With a history limit of 0 the new request is still the one rewritten.
+    currentModelVersion = version(0);
+    bool rewritten = false;
+    APIClient::generateImagePrompt("three", [&](const JsonResponse&) { rewritten = true; });
+    wait(rewritten);
+    EXPECT_EQ(lastBody("/chat")["messages"],
+              Json::array({msg("developer", APIClient::artPromptInstruction),
+                           msg("user", photoParts("Rewrite as art: now a dogHere this previous prompt: \"now a dog\"", "UE5H"))}));
     // A chat that does not exist completes with an error and sends nothing.
     backend.clearRequests();
     std::optional<JsonResponse> missing;
@@ -275,6 +292,42 @@ TEST_F(APIClientRequests, RepliesAndFailuresReachTheCaller) {
             EXPECT_EQ(r.value.value()["detail"], "Could not validate credentials");
         } else {
             EXPECT_EQ(r.value.error().code, c.errorCode);
+        }
+    }
+}
+
+TEST_F(APIClientRequests, AnswersOverTheirKindsLimitFailAsTooLarge) {
+    struct Case {
+        const char* route;
+        std::size_t limit;
+        std::function<void(std::function<void(std::optional<Error>)>)> call;
+    };
+    const std::string poll = backend.url("/jobs/job-1");
+    const Case cases[] = {
+        {"/chat", APIClient::maxChatAnswerBytes,
+         [](auto done) { APIClient::sendChat("c", [done](const JsonResponse& r) { done(r.value.ok() ? std::nullopt : std::optional(r.value.error())); }); }},
+        {"/token", APIClient::maxTokenAnswerBytes, [](auto done) { APIClient::getToken("device-1", [done](auto, auto e) { done(e); }); }},
+        {"/flux", APIClient::maxImageJobAnswerBytes, [](auto done) { APIClient::generateImage("a cat", [done](auto, auto e) { done(e); }); }},
+        {"/jobs", APIClient::maxImageJobAnswerBytes, [poll](auto done) { APIClient::fetchImageResult(poll, [done](auto, auto e) { done(e); }); }},
+    };
+    // (Speech has its own 16 MB limit the same way; a body that large is too slow to serve here.)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        for (const std::size_t size : {c.limit, c.limit + 1}) {
+            // A JSON text of exactly `size` bytes, of letters that do not compress away.
+            std::string text(size - 2, 'a');
+            std::uint32_t seed = 7;
+            for (char& ch : text) ch = char('a' + ((seed = seed * 1664525u + 1013904223u) >> 24) % 26);
+            backend.setFault(c.route, RouteFault{200, "\"" + text + "\""});
+            bool done = false;
+            std::optional<Error> error;
+            c.call([&](std::optional<Error> e) {
+                error = e;
+                done = true;
+            });
+            wait(done, 15000);
+            const bool tooLarge = error && error->code == HttpClient::dataLengthExceedsMaximum;
+            EXPECT_EQ(tooLarge, size > c.limit) << size << (error ? " " + error->message : "");
         }
     }
 }

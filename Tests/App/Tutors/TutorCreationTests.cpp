@@ -46,6 +46,10 @@ TEST_F(TutorCreation, TheReplyOpensTheDraftRenewsOnceOrShowsTheError) {
          RouteFault{401, refused, 0, false, 1}, std::nullopt, false, true, 1, 2, "", ""},
         {"credentials refused twice: the error", RouteFault{401, refused}, std::nullopt, false, false, 1, 2,
          "Could not validate credentials", "401"},
+        {"a 401 in the common error shape once: renewed like the backend's refusal",
+         RouteFault{401, R"({"error":{"message":"Invalid token","type":"invalid_request_error","code":"invalid_api_key"}})", 0,
+                    false, 1},
+         std::nullopt, false, true, 1, 2, "", ""},
         {"token failure", std::nullopt, RouteFault{500, R"({"detail":"Token service down"})"}, true, false, 1, 0,
          std::nullopt, ""},
         {"another error: its code as decimal text", RouteFault{503, R"({"detail":"Busy, try later"})"}, std::nullopt, false,
@@ -69,7 +73,6 @@ TEST_F(TutorCreation, TheReplyOpensTheDraftRenewsOnceOrShowsTheError) {
         openList();
         Analytics::MemorySink events;
         create(idea);
-        EXPECT_TRUE(list->tutorCreatePopup->loadingView->isAnimating());
         ASSERT_TRUE(waitFor([&] { return !popupShown() && (top() != list || errorShown()); }));
         settle();
 

@@ -246,3 +246,16 @@ TEST_F(TutorEditor, TheTaskButtonsOpenTheInstalledTaskScreens) {
     tap(editor->createTaskButton);
     EXPECT_EQ(opened, (std::vector<std::string>{"reorder", "new"}));
 }
+
+TEST_F(TutorEditor, ReturnLeavesTheMultiLineFieldsAndTheEdgeSwipeIsOff) {
+    openEditor(tutor("U", "Una"));
+    EXPECT_FALSE(navigation->isInteractivePopGestureEnabled());
+    for (ui::TextView* field : {editor->tutorDesInput.get(), editor->tutorPromptInput.get()}) {
+        const QString before = field->text();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(field->text(), before);
+        EXPECT_FALSE(field->hasFocus());
+    }
+}

@@ -84,9 +84,10 @@ TEST_F(ChatRoad, SystemPromptAndModelFollowTheChatsVersionTutorOrSuggestedConver
 TEST_F(ChatRoad, HistoryLimitCutsWhatIsSent) {
     struct Case {
         std::optional<std::int64_t> limit;  // none: no current model version
-        std::vector<std::string> sent;      // after the developer message
+        std::vector<std::string> sent;      // after the developer message; none: nothing is sent
     };
-    for (const auto& c : {Case{2, {"second", "third"}}, Case{10, {"first", "second", "third"}}, Case{0, {}}, Case{std::nullopt, {}}}) {
+    // The current message is always sent; without a model version nothing is.
+    for (const auto& c : {Case{2, {"second", "third"}}, Case{10, {"first", "second", "third"}}, Case{0, {"third"}}, Case{std::nullopt, {}}}) {
         SCOPED_TRACE(c.limit ? std::to_string(*c.limit) : "no current version");
         const std::string id = newChat();
         ASSERT_TRUE(manager->addMessage(id, MessageModel("m1", "user", "first", std::nullopt)));
@@ -100,8 +101,15 @@ TEST_F(ChatRoad, HistoryLimitCutsWhatIsSent) {
         }
         ViewModelFixture::Screen screen;
         auto flow = flowFor(id, screen);
+        const std::size_t before = backend.requests("/chat").size();
         flow->send("third");
         ASSERT_TRUE(pump([&] { return !screen.answers.empty() || screen.errors; }));
+        if (c.sent.empty()) {
+            EXPECT_EQ(backend.requests("/chat").size(), before);
+            EXPECT_TRUE(screen.errors);
+            currentModelVersion = config->modelConfigPublisher.value().versions.front();
+            continue;
+        }
         const Json sent = messagesOf(lastBody("/chat"));
         ASSERT_EQ(sent.size(), c.sent.size() + 1);
         EXPECT_EQ(sent[0]["role"], "developer");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -169,4 +170,101 @@ TEST(HttpClient, AReplyOverTheSizeLimitIsAnError) {
     ASSERT_TRUE(outcome->result.has_value());
     ASSERT_FALSE(outcome->result->ok());
     EXPECT_EQ(outcome->result->error().code, HttpClient::dataLengthExceedsMaximum);
+}
+
+namespace {
+
+QByteArray redirectTo(const std::string& location) {
+    return QByteArray("HTTP/1.1 307 Temporary Redirect\r\nLocation: ") + QByteArray::fromStdString(location) +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+// A raw HTTP server on one loopback address that answers every request with the same reply and
+// keeps what it received.
+class CannedServer {
+public:
+    CannedServer(const char* address, QByteArray reply) : reply(std::move(reply)) {
+        EXPECT_TRUE(server.listen(QHostAddress(QString::fromLatin1(address)))) << address;
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                auto pending = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, pending] {
+                    const QByteArray data = socket->readAll();
+                    received += data;
+                    *pending += data;
+                    if (!pending->contains("\r\n\r\n")) return;
+                    ++requests;
+                    const std::string path = pending->split(' ').value(1).toStdString();
+                    const auto redirect = redirects.find(path);
+                    socket->write(redirect != redirects.end() ? redirectTo(redirect->second) : this->reply);
+                    socket->flush();
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    std::string url(const std::string& path) const {
+        return "http://" + server.serverAddress().toString().toStdString() + ":" + std::to_string(server.serverPort()) + path;
+    }
+    void setReply(QByteArray r) { reply = std::move(r); }
+
+    QTcpServer server;
+    QByteArray reply;
+    std::map<std::string, std::string> redirects;  // path → where it redirects
+    QByteArray received;
+    int requests = 0;
+};
+
+const QByteArray fineReply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 6\r\nConnection: close\r\n\r\n\"fine\"";
+
+}  // namespace
+
+TEST(HttpClient, CredentialsNeverFollowARedirectToAnotherHostOrPort) {
+    CannedServer elsewhere("127.0.0.2", fineReply);
+    CannedServer otherPort("127.0.0.1", fineReply);
+    CannedServer service("127.0.0.1", {});
+    HttpClient client;
+    client.setTimeoutCap(3);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string location;
+        CannedServer* target;
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {"bearer token to another host", {{"Authorization", "Bearer secret"}}, elsewhere.url("/steal"), &elsewhere, false},
+        {"device id to another host", {{"X-Device-Id", "device-1"}}, elsewhere.url("/steal"), &elsewhere, false},
+        {"bearer token to another port", {{"Authorization", "Bearer secret"}}, otherPort.url("/steal"), &otherPort, false},
+        {"no credentials may go elsewhere", {{"Content-Type", "application/json"}}, elsewhere.url("/pic"), &elsewhere, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setReply(redirectTo(c.location));
+        c.target->received.clear();
+        c.target->requests = 0;
+        auto outcome = sendAndWait(client, HttpRequest::get(service.url("/chat"), c.headers));
+        ASSERT_TRUE(outcome->result.has_value());
+        if (c.followed) {
+            ASSERT_TRUE(outcome->result->ok()) << outcome->result->error().message;
+            EXPECT_EQ(outcome->result->value().statusCode, 200);
+            EXPECT_EQ(c.target->requests, 1);
+        } else {
+            ASSERT_FALSE(outcome->result->ok());
+            EXPECT_EQ(outcome->result->error().code, HttpClient::redirectRefused);
+            waitUntil([] { return false; }, 100);
+            EXPECT_EQ(c.target->requests, 0);
+            EXPECT_FALSE(c.target->received.contains("secret"));
+        }
+    }
+
+    // Within the same scheme, host and port the redirect is followed, credentials and all.
+    CannedServer sameHost("127.0.0.1", fineReply);
+    sameHost.redirects = {{"/chat", sameHost.url("/moved")}};
+    auto outcome = sendAndWait(client, HttpRequest::get(sameHost.url("/chat"), {{"Authorization", "Bearer secret"}}));
+    ASSERT_TRUE(outcome->result.has_value());
+    ASSERT_TRUE(outcome->result->ok()) << outcome->result->error().message;
+    EXPECT_EQ(outcome->result->value().statusCode, 200);
+    EXPECT_TRUE(sameHost.received.contains("GET /moved"));
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -24,7 +25,9 @@ struct EventLog {
             changed.notify_all();
         };
     }
-    bool waitForEnd(int seconds = 30) {
+    // Decoding takes as long as the machine needs: the bound only stops a hang, it is no
+    // measure of speed (a loaded machine took over 40 s for a sentence).
+    bool waitForEnd(int seconds = 600) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(seconds), [this] {
             return !events.empty() && (events.back().kind == SpeechRecognitionEvent::Kind::final
@@ -68,13 +71,18 @@ protected:
         if (!audiofixtures::haveTools()) GTEST_SKIP() << "espeak-ng, sox or lame missing: speech fixtures cannot be made";
         if (!recognizer.availability()) GTEST_SKIP() << recognizer.availability().error().message;
     }
+    // A task's event log. The logs outlive the recogniser (declared before it), so a test that
+    // stops early never leaves the worker calling into a log that is gone.
+    EventLog& newLog() { return logs.emplace_back(); }
+
+    std::deque<EventLog> logs;
     PocketsphinxRecognizer recognizer;
 };
 
 TEST_F(PocketsphinxRecognizerTest, HearsTheKeyWordsWithPartialsBeforeTheFinal) {
     auto samples = audiofixtures::speech(QStringLiteral("please open the door and turn on the light"));
     ASSERT_TRUE(samples);
-    EventLog log;
+    EventLog& log = newLog();
     recognizer.start(log.handler());
     // Fed in microphone-sized blocks.
     for (std::size_t at = 0; at < samples->size(); at += 1600)
@@ -94,7 +102,7 @@ TEST_F(PocketsphinxRecognizerTest, APauseClosesTheSegmentAndTheNextStartsAfresh)
     auto first = audiofixtures::speech(QStringLiteral("call my mother on the phone"), 0.3, 1.5);
     auto second = audiofixtures::speech(QStringLiteral("please open the door and turn on the light"), 0.3, 0.0);
     ASSERT_TRUE(first && second);
-    EventLog log;
+    EventLog& log = newLog();
     recognizer.start(log.handler());
     recognizer.feed(*first);
     recognizer.feed(*second);
@@ -119,14 +127,14 @@ TEST_F(PocketsphinxRecognizerTest, APauseClosesTheSegmentAndTheNextStartsAfresh)
 TEST_F(PocketsphinxRecognizerTest, ACancelledTaskIsSilentAndTheNextOneWorks) {
     auto samples = audiofixtures::speech(QStringLiteral("good morning how are you"));
     ASSERT_TRUE(samples);
-    EventLog cancelled;
+    EventLog& cancelled = newLog();
     recognizer.start(cancelled.handler());
     recognizer.feed(*samples);
     recognizer.cancel();
     recognizer.stop();
 
     // A new task replaces whatever the old one left in the queue.
-    EventLog next;
+    EventLog& next = newLog();
     recognizer.start(next.handler());
     recognizer.feed(*samples);
     recognizer.stop();
@@ -138,11 +146,11 @@ TEST_F(PocketsphinxRecognizerTest, ACancelledTaskIsSilentAndTheNextOneWorks) {
 }  // namespace
 
 TEST(PocketsphinxRecognizerModel, AMissingModelIsAClearErrorOnStart) {
+    EventLog log;
     PocketsphinxRecognizer recognizer("/nonexistent/model");
     const auto available = recognizer.availability();
     ASSERT_FALSE(available);
     EXPECT_NE(available.error().message.find("not"), std::string::npos);
-    EventLog log;
     recognizer.start(log.handler());
     recognizer.feed(audiofixtures::silence(0.5));
     recognizer.stop();

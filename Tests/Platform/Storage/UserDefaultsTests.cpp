@@ -3,6 +3,7 @@
 #include "Foundation/Log.h"
 #include "TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
@@ -137,4 +139,42 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing) {
     for (int t = 0; t < threads; ++t)
         for (int i = 0; i < perThread; ++i)
             EXPECT_EQ(reread.stringForKey("k" + std::to_string(t) + "_" + std::to_string(i)), std::to_string(i));
+}
+
+TEST(UserDefaults, UnfinishedWritesOfGoneWritersAreRemovedAtLoad) {
+    const QString path = QDir(TestEnvironment::home()).filePath(QStringLiteral("config/settings.json"));
+    writeRaw(path, R"({"authenConfig":"{\"token\":\"t\"}"})");
+    // A process that has ended: its pid is free.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    struct Case {
+        const char* name;
+        QString file;
+        bool stale;  // removed at load
+        bool old;
+    };
+    const Case cases[] = {
+        {"a writer that is gone", path + QStringLiteral(".tmp-") + QString::number(child), true, false},
+        {"a live writer, just now", path + QStringLiteral(".tmp-") + QString::number(::getppid()), false, false},
+        {"a live pid, but an hour old", path + QStringLiteral(".tmp-1"), true, true},
+        {"not a write of ours", path + QStringLiteral(".tmp-notes"), false, true},
+    };
+    for (const Case& c : cases) {
+        writeRaw(c.file, R"({"authenConfig":"{\"token\":\"copy\"}"})");
+        if (c.old) {
+            QFile file(c.file);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+    }
+    UserDefaults store(path);
+    ASSERT_TRUE(store.stringForKey("authenConfig").has_value());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFile::exists(c.file), !c.stale);
+    }
 }

@@ -5,6 +5,7 @@
 #include "Services/APIClient.h"
 #include "Services/AnalyticService.h"
 
+#include "Network/ImageCache.h"
 #include "Reactive/Disposable.h"
 
 namespace {
@@ -15,6 +16,7 @@ struct Chain {
     std::string prompt;
     ChatImageChain::Completion completion;
     rx::Disposable poll;
+    rx::Disposable fetch;
     std::shared_ptr<Chain> self;  // cleared when the chain ends
 
     void finish(Result<std::string> outcome) {
@@ -53,13 +55,26 @@ void ChatImageChain::start(std::shared_ptr<ChatViewModel> viewModel, std::string
                     return;
                 }
                 auto picture = ChatViewModel::pollImageStatus(*state, chain->viewModel->defaultError);
-                if (picture.ok()) {
-                    chain->viewModel->saveGeneratedImage(chain->chatId, picture.value(), chain->prompt);
-                    AnalyticService::logEvent(Event::api_request, Json{{"value", "success"}});
-                } else {
+                if (!picture.ok()) {
                     AnalyticService::logEvent(Event::api_request, Json{{"value", "fail"}});
+                    chain->finish(std::move(picture));
+                    return;
                 }
-                chain->finish(std::move(picture));
+                // Only a picture that loads is stored: it is fetched and decoded (through the
+                // image cache, within its limits) first, so the message that keeps its address
+                // always shows.
+                const std::string url = picture.value();
+                chain->fetch = ImageCache::shared().load(url, [chain, url](Result<QImage> loaded) {
+                    if (!chain->self) return;
+                    if (!loaded.ok()) {
+                        AnalyticService::logEvent(Event::api_request, Json{{"value", "fail"}});
+                        chain->finish(Error{"", -1, "The picture was made but could not be loaded: " + loaded.error().message});
+                        return;
+                    }
+                    chain->viewModel->saveGeneratedImage(chain->chatId, url, chain->prompt);
+                    AnalyticService::logEvent(Event::api_request, Json{{"value", "success"}});
+                    chain->finish(url);
+                });
             });
     });
 }

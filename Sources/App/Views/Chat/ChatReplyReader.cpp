@@ -24,5 +24,16 @@ Error ChatReplyReader::refusal(const JsonResponse& response, const Error& defaul
     if (value.is_object() && value.contains("detail") && value["detail"].is_string()) {
         return Error{"", response.statusCode().value_or(401), value["detail"].get<std::string>()};
     }
+    if (auto message = serviceMessage(value)) return Error{serviceErrorDomain, response.statusCode().value_or(401), *message};
     return defaultError;
+}
+
+std::optional<std::string> ChatReplyReader::serviceMessage(const Json& body) {
+    if (!body.is_object()) return std::nullopt;
+    if (const auto detail = body.find("detail"); detail != body.end() && detail->is_string()) return detail->get<std::string>();
+    const auto error = body.find("error");
+    if (error == body.end() || !error->is_object()) return std::nullopt;
+    const auto message = error->find("message");
+    if (message == error->end() || !message->is_string() || message->get<std::string>().empty()) return std::nullopt;
+    return message->get<std::string>();
 }

@@ -1,5 +1,6 @@
 #include "ChatRequestFlow.h"
 
+#include "ChatReplyReader.h"
 #include "ChatViewModel.h"
 
 #include "Models/ErrorModel.h"
@@ -55,7 +56,7 @@ void ChatRequestFlow::send(std::string text, std::optional<QImage> photo) {
 void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
     BaseViewModel::checkAccessToken(
-        static_cast<std::int64_t>(Clock::shared()->now()), viewModel,
+        BaseViewModel::tokenCheckNow(), viewModel,
         [weak] {
             if (auto self = weak.lock()) self->stopLoading();
         },
@@ -98,7 +99,10 @@ void ChatRequestFlow::requestImage(const std::shared_ptr<ChatViewModel>& viewMod
 }
 
 bool ChatRequestFlow::isRenewable(const Error& error, bool isAccessToken) {
-    return error.message == credentialsRefused && !isAccessToken;
+    // A 401 in the common error shape refuses the token as plainly as the backend's own text.
+    const bool refused = error.message == credentialsRefused ||
+                         (error.domain == ChatReplyReader::serviceErrorDomain && error.code == 401);
+    return refused && !isAccessToken;
 }
 
 void ChatRequestFlow::fetchAccessToken(std::int64_t now) {

@@ -63,7 +63,8 @@ public:
     // Asks for a picture prompt and then the picture; done gets its address or the error.
     static void requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
                              std::function<void(Result<std::string>)> done);
-    // Whether an error is the refused token that gets one renewal and resend.
+    // Whether an error is the refused token that gets one renewal and resend: the backend's
+    // "Could not validate credentials", or a 401 in the common error shape.
     static bool isRenewable(const Error& error, bool isAccessToken);
     void handleGreetingReply(const Result<MessageModel>& result);
     void handleImageReply(const Result<std::string>& result);

@@ -7,6 +7,7 @@
 
 #include "Services/APIClient.h"
 #include "Services/ModelManagerImpl.h"
+#include "Services/SpeechRequest.h"
 #include "Services/UserDefaultService.h"
 #include "Views/Cell/Chat/ChatAnimCell.h"
 #include "Views/Cell/Chat/ChatCell.h"
@@ -27,7 +28,13 @@
 #include "Widgets/ActivityIndicator.h"
 #include "Widgets/ImageView.h"
 #include "Widgets/Spring.h"
+#include "Widgets/Toast.h"
 #include "Widgets/ViewController.h"
+
+namespace {
+// Long enough to read a sentence from the speech service.
+constexpr double speechFailureToastSeconds = 4;
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Table
@@ -147,14 +154,18 @@ void ChatViewController::playSpeech(const MessageModel& message) {
         oxulog::line("Speech mode: New");
         QPointer<ChatViewController> self(this);
         std::weak_ptr<TabHomeViewModel> home = homeViewModel;
-        APIClient::textToSpeech(message.content, [self, home](const DataResponse& response) {
+        SpeechRequest::read(message.content, [self, home](const DataResponse& response) {
             TabHomeViewModel::handleTextToSpeechResponse(
                 response, home,
                 [self](const std::string& audio) {
                     if (self) self->playAudio(audio);
                 },
-                [self](const std::string&) {
-                    if (self) self->chatTableView->reloadData();
+                [self](const std::string& message) {
+                    if (!self) return;
+                    self->chatTableView->reloadData();
+                    // Why nothing is read: the service's own message, such as a used-up quota.
+                    ui::Toast::show(self, QStringLiteral("Could not read aloud: ") + QString::fromStdString(message),
+                                    speechFailureToastSeconds);
                 });
         });
         return;

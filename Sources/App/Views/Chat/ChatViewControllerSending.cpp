@@ -21,12 +21,6 @@
 #include "Foundation/Log.h"
 #include "Widgets/ActivityIndicator.h"
 
-namespace {
-
-std::int64_t nowWholeSeconds() { return static_cast<std::int64_t>(std::llround(Clock::shared()->now())); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Loading state and the access token
 
@@ -46,7 +40,7 @@ void ChatViewController::stopLoading() {
 void ChatViewController::checkAccessTokenAndSend(bool isGreeting) {
     QPointer<ChatViewController> self(this);
     BaseViewModel::checkAccessToken(
-        nowWholeSeconds(), viewModel,
+        BaseViewModel::tokenCheckNow(), viewModel,
         [self] {
             if (self) self->stopLoading();
         },

@@ -13,6 +13,7 @@
 
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
+#include "Foundation/LogText.h"
 
 #include <algorithm>
 
@@ -116,8 +117,8 @@ std::string ChatViewModel::systemPrompt(const std::string& chatId) const {
                                          [&](const ConversationModel& c) { return c.id == chat->tutorID; });
         if (conversation != conversations.end()) second = conversation->systemMessage;
     }
-    oxulog::line("===> system prompt 1: " + first);
-    oxulog::line("===> system prompt 2: " + second);
+    oxulog::line("===> system prompt 1: " + oxulog::clipped(first));
+    oxulog::line("===> system prompt 2: " + oxulog::clipped(second));
     return first + " " + second;
 }
 

@@ -6,6 +6,7 @@
 #include "Services/ChatHistoryStore.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/SpeechRequest.h"
 #include "Services/UserDefaultService.h"
 #include "Views/Chat/ChatReplyReader.h"
 #include "Views/Cell/Chat/ChatScreenState.h"
@@ -29,8 +30,7 @@ std::string taskListText(const std::vector<TaskModel>& tasks) {
 
 // The server's "detail" text of a refused speech request, else its status.
 std::string speechRefusal(const HttpResponse& response) {
-    const Json body = Json::parse(response.body, nullptr, false);
-    if (body.is_object() && body.contains("detail") && body["detail"].is_string()) return body["detail"].get<std::string>();
+    if (auto message = ChatReplyReader::serviceMessage(Json::parse(response.body, nullptr, false))) return *message;
     return "The speech service answered with status " + std::to_string(response.statusCode) + ".";
 }
 
@@ -156,7 +156,7 @@ void TabHomeViewModel::handleGenerateTutorResponse(const JsonResponse& response,
 
 void TabHomeViewModel::textToSpeech(const std::string& text, AudioCallback success, FailureCallback failure) {
     std::weak_ptr<TabHomeViewModel> weak = std::static_pointer_cast<TabHomeViewModel>(shared_from_this());
-    APIClient::textToSpeech(text, [weak, success, failure](const DataResponse& response) {
+    SpeechRequest::read(text, [weak, success, failure](const DataResponse& response) {
         handleTextToSpeechResponse(response, weak, success, failure);
     });
 }
@@ -173,7 +173,10 @@ void TabHomeViewModel::handleTextToSpeechResponse(const DataResponse& response, 
     // An error body is not audio: only a 2xx reply with bytes is cached and played.
     const int status = response.response ? response.response->statusCode : 0;
     if (status < 200 || status > 299) return fail(speechRefusal(*response.response));
-    if (response.value.value().empty()) return fail("The speech service sent no audio.");
+    if (!SpeechRequest::isAudio(response.value.value())) {
+        return fail(ChatReplyReader::serviceMessage(Json::parse(response.value.value(), nullptr, false))
+                        .value_or("The speech service sent no audio."));
+    }
     ChatSpeechState::lastSpeechAudio = response.value.value();
     AnalyticService::logEvent(Event::api_request, Json{{"value", "success"}});
     ChatScreenState::speakingMessageId.clear();

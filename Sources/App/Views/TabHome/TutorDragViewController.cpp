@@ -11,6 +11,7 @@
 #include "Views/Cell/Tutor/TutorDragCell.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Chat/ChatRequestFlow.h"
 
 #include "Dispatch/Clock.h"
 #include "Dispatch/Schedulers.h"
@@ -20,10 +21,6 @@
 #include "Widgets/NavigationController.h"
 
 #include <QPointer>
-
-namespace {
-const char* const credentialsRefused = "Could not validate credentials";
-}
 
 TutorDragViewController::TutorDragViewController(QWidget* parent)
     : BaseViewController(parent), viewModel(TabHomeViewModel::shared()) {}
@@ -161,7 +158,7 @@ void TutorDragViewController::startTutorCreation() {
 void TutorDragViewController::checkAccessTokenAndCreate() {
     QPointer<TutorDragViewController> self(this);
     BaseViewModel::checkAccessToken(
-        static_cast<std::int64_t>(Clock::shared()->now()), viewModel, [] {}, isAccessToken,
+        BaseViewModel::tokenCheckNow(), viewModel, [] {}, isAccessToken,
         [self](std::int64_t now) {
             if (self) self->fetchAccessToken(now);
         },
@@ -212,7 +209,7 @@ void TutorDragViewController::handleTutorReply(const Result<TutorModel>& result)
         return;
     }
     const Error& error = result.error();
-    if (error.message == credentialsRefused && !isAccessToken) {
+    if (ChatRequestFlow::isRenewable(error, isAccessToken)) {
         isAccessToken = true;
         checkAccessTokenAndCreate();
         return;

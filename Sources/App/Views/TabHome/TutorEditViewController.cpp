@@ -1,6 +1,8 @@
 #include "TutorEditViewController.h"
 
 #include "TabHomeViewModel.h"
+#include "TaskDragViewController.h"
+#include "TaskEditViewController.h"
 
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -367,11 +369,11 @@ void TutorEditViewController::pushController(ui::ViewController* controller) {
 }
 
 ui::ViewController* TutorEditViewController::makeTaskDragViewController() {
-    return makeTaskDragScreen ? makeTaskDragScreen() : nullptr;
+    return makeTaskDragScreen ? makeTaskDragScreen() : new TaskDragViewController();
 }
 
 ui::ViewController* TutorEditViewController::makeTaskEditViewController() {
-    return makeTaskEditScreen ? makeTaskEditScreen(std::nullopt) : nullptr;
+    return makeTaskEditScreen ? makeTaskEditScreen(std::nullopt) : new TaskEditViewController();
 }
 
 int TutorEditViewController::numberOfItems(ui::CollectionView&, int) { return int(taskEditList.size()); }

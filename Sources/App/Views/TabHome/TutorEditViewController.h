@@ -28,7 +28,7 @@ class TutorEditViewController : public BaseViewController, public ui::Collection
     Q_OBJECT
 public:
     // The task screens the editor opens: the task list reorder screen and the task editor (with
-    // a task, or none for a new one). Installed by the task area; unset, the buttons do nothing.
+    // a task, or none for a new one). Unset: TaskDragViewController and TaskEditViewController.
     static inline std::function<ui::ViewController*()> makeTaskDragScreen;
     static inline std::function<ui::ViewController*(const std::optional<TaskModel>&)> makeTaskEditScreen;
 

@@ -1,6 +1,9 @@
 #include "Database.h"
 
 #include "Dispatch/Clock.h"
+#include "Foundation/PrivateFiles.h"
+
+#include <QString>
 
 #include <sqlite3.h>
 
@@ -28,6 +31,11 @@ std::string utcStamp() {
     return buffer;
 }
 
+// The file and its companions, owner-only (a file made by an older version may be readable by all).
+void restrictToOwner(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) privatefiles::restrictFile(QString::fromStdString(path + suffix));
+}
+
 // Moves the file and its WAL companions aside. The -wal file must go with it: left behind, SQLite
 // could replay its frames into the new empty database.
 Result<std::string> moveAside(const std::string& path) {
@@ -41,6 +49,7 @@ Result<std::string> moveAside(const std::string& path) {
         std::error_code ignored;
         if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, target + suffix, ignored);
     }
+    restrictToOwner(target);
     return target;
 }
 
@@ -81,8 +90,8 @@ Database::~Database() {
 
 Result<std::shared_ptr<Database>> Database::open(const std::string& path, const Schema& schema) {
     std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) privatefiles::makeFolder(QString::fromStdString(parent.string()));
 
     Failure failure = Failure::Other;
     auto first = tryOpen(path, schema, failure);
@@ -108,6 +117,7 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
     failure = Failure::Other;
     std::error_code ec;
     if (fs::exists(path, ec)) {
+        restrictToOwner(path);
         // Checked through a read-only connection first: closing a read-write connection to a
         // damaged file would let SQLite delete its -wal, which belongs with the kept copy.
         if (auto r = quickCheck(path); !r) {
@@ -115,6 +125,9 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
             return r.error();
         }
     }
+    // SQLite gives the -wal and -shm files the mode of the database file: it is created owner-only.
+    privatefiles::createPrivately(QString::fromStdString(path));
+    restrictToOwner(path);
     auto database = std::shared_ptr<Database>(new Database(path));
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &database->db, flags, nullptr);
