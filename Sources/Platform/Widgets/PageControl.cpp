@@ -60,6 +60,12 @@ void PageControl::paintEvent(QPaintEvent* event) {
     }
 }
 
+void PageControl::mousePressEvent(QMouseEvent* event) {
+    // Taken, so that the release comes here too (an ignored press hands the click to the parent).
+    if (pages > 0) event->accept();
+    else View::mousePressEvent(event);
+}
+
 void PageControl::mouseReleaseEvent(QMouseEvent* event) {
     if (pages == 0 || testAttribute(Qt::WA_TransparentForMouseEvents)) return;
     // A click on a dot goes to its page; a click beside the dots moves one page towards it.

@@ -63,12 +63,17 @@ public:
         waitUntil(
             [&] {
                 ui::layoutIfNeeded(window);
-                for (QWidget* widget : visibleShowing(text))
-                    if (isReachable(widget)) {
+                // A control showing the text before a label showing it (a tab's "Chat" before a
+                // header's "Chat").
+                for (QWidget* widget : visibleShowing(text)) {
+                    if (!isReachable(widget)) continue;
+                    if (qobject_cast<QAbstractButton*>(widget)) {
                         match = widget;
                         return true;
                     }
-                return false;
+                    if (!match) match = widget;
+                }
+                return match != nullptr;
             },
             timeoutMs);
         return match;

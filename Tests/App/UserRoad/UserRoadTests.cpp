@@ -69,6 +69,16 @@ TEST(UserRoad, FromTheFirstLaunchThroughEveryScreenAndBackAfterARelaunch) {
         EXPECT_TRUE(road.waitUntilGone(QStringLiteral("Continue")));
         road.screenshot(QStringLiteral("ai-tab"));
 
+        // The other tabs as they are before any conversation.
+        ASSERT_TRUE(road.click(QStringLiteral("Chat")));
+        ASSERT_TRUE(road.waitFor(QStringLiteral("Your history is empty.")));
+        road.screenshot(QStringLiteral("chat-tab-empty"));
+        ASSERT_TRUE(road.click(QStringLiteral("Settings")));
+        ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("Settings")); }, RoadDriver::patience));
+        road.screenshot(QStringLiteral("settings-tab"));
+        ASSERT_TRUE(road.click(QStringLiteral("AI")));
+        ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience));
+
         // 7. Quit.
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -65,11 +65,14 @@ TEST(EscapeKey, ClosesTheVisibleLayerShownLastAndOtherwiseReachesTheFocusedWidge
 }
 
 TEST(PageControl, AClickOnADotGoesToItsPageAndOneBesideTheDotsMovesOnePage) {
-    ui::PageControl dots;
+    // Inside a parent, as in a window: the press must be taken for the release to arrive.
+    ui::View card;
+    card.resize(240, 60);
+    auto& dots = *new ui::PageControl(&card);
     dots.setNumberOfPages(4);
     dots.setDotSize(8, 10);
-    dots.resize(200, 24);
-    dots.show();
+    dots.setGeometry(20, 18, 200, 24);
+    card.show();
     // Four 8-point dots 10 apart, centred in 200: they start at 69, centres 73, 91, 109, 127.
     QSignalSpy selected(&dots, &ui::PageControl::pageSelected);
     struct Case { int x; int page; };
