@@ -22,7 +22,8 @@ constexpr int perBatch = 10;
 ChatListSnapshot appended(const ChatListSnapshot& list, std::size_t index, int n) {
     ChatListModel next = *list;
     ChatModel chat = *next.chatList[index];
-    chat.messageList.push_back(makeMessage(MessageModel("new-" + std::to_string(n), "user", "One more message", std::nullopt)));
+    chat.messageList = chat.messageList.appending(
+        makeMessage(MessageModel("new-" + std::to_string(n), "user", "One more message", std::nullopt)));
     chat.editedDate = 1'800'000'000 + n;
     next.chatList.erase(next.chatList.begin() + static_cast<std::ptrdiff_t>(index));
     next.chatList.insert(next.chatList.begin(), makeChat(std::move(chat)));

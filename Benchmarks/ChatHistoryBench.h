@@ -17,13 +17,15 @@ inline ChatListSnapshot history(int chats, int messagesPerChat) {
     for (int c = 0; c < chats; ++c) {
         ChatModel chat(std::to_string(1'700'000'000 + c), 1'700'000'000, 1'700'000'000 - c, "Chat " + std::to_string(c),
                        "gpt-4o", "", std::nullopt, {});
+        MessageVector messages;
         for (int m = 0; m < messagesPerChat; ++m) {
-            chat.messageList.push_back(makeMessage(MessageModel(std::to_string(c) + "-" + std::to_string(m),
+            messages.push_back(makeMessage(MessageModel(std::to_string(c) + "-" + std::to_string(m),
                                                                 m % 2 ? "assistant" : "user",
                                                                 "A message of ordinary length, about one sentence or two "
                                                                 "long, number " + std::to_string(m) + ".",
                                                                 std::nullopt)));
         }
+        chat.messageList = MessageList(std::move(messages));
         list.chatList.push_back(makeChat(std::move(chat)));
     }
     return makeChatList(std::move(list));

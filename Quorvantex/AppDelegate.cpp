@@ -3,6 +3,7 @@
 #include "Analytics/Analytics.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
+#include "Services/AppIconChoice.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/ChatHistoryStore.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -67,6 +68,9 @@ void AppDelegate::finishLaunching() {
     // 3-4. The chat-history database at its schema version (opening migrates it).
     auto store = ChatHistoryStore::openDefault();
     if (!store) oxulog::line("Failed to write to Realm: " + store.error().message);
+
+    // A desktop keeps no icon choice between runs: show the stored one again.
+    AppIconChoice::declareAndApplyStored(userDefault);
 
     // 6. Every launch before onboarding has finished counts as a first open.
     if (userDefault.isFirstLaunch()) Analytics::shared().logEvent("qv_first_open");

@@ -1,7 +1,10 @@
 #include "TestEnvironment.h"
 
 #include "Dispatch/Clock.h"
+#include "AppIcon/AppIconService.h"
 #include "Dispatch/Schedulers.h"
+#include "Mail/MailComposer.h"
+#include "Store/StoreCatalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +36,8 @@ void TestEnvironment::OnTestStart(const ::testing::TestInfo&) {
     dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/oxu-home-XXXXXX"));
     currentHome = dir->path();
     qputenv("OXU_HOME", currentHome.toLocal8Bit());
+    // No test asks the desktop for its mail program.
+    MailComposer::setCanSendMailProvider([] { return false; });
 }
 
 void TestEnvironment::OnTestEnd(const ::testing::TestInfo&) {
@@ -40,6 +45,8 @@ void TestEnvironment::OnTestEnd(const ::testing::TestInfo&) {
     QCoreApplication::processEvents();
     Clock::install(nullptr);
     Schedulers::reset();
+    StoreCatalogue::setScript({});
+    AppIconService::shared().setScriptedFailure(std::nullopt);
     dir.reset();
     currentHome.clear();
 }

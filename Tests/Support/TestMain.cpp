@@ -21,9 +21,14 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("oxu.trace=true"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnvironment);
     const int result = RUN_ALL_TESTS();
+    TestEnvironment::finishProcess();
+#ifdef OXU_SANITIZED_BUILD
+    // The sanitizer build leaves normally so that the leak check runs at exit.
+    return result;
+#else
     // Qt's PulseAudio backend can abort in its own clean-up at process exit (a main-loop
     // assertion), after every test has passed: leave without running exit-time destructors.
-    TestEnvironment::finishProcess();
     std::fflush(nullptr);
     std::_Exit(result);
+#endif
 }

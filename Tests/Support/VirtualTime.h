@@ -16,6 +16,10 @@ struct VirtualTime {
         Clock::install(clock);
         Schedulers::installAll(scheduler);
     }
+    ~VirtualTime() { scheduler->dropPending(); }
+    VirtualTime(const VirtualTime&) = delete;
+    VirtualTime& operator=(const VirtualTime&) = delete;
+
     void advance(double seconds) { scheduler->advanceBy(seconds); }
     void runUntilIdle() { scheduler->runUntilIdle(); }
 };

@@ -5,6 +5,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Foundation/Log.h"
 #include "Services/InterstitialAdService.h"
+#include "Services/MailController.h"
 #include "Services/UserDefaultService.h"
 #include "System/KeyboardManager.h"
 #include "System/URLOpener.h"
@@ -21,7 +22,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QUrlQuery>
 
 
 BaseViewController::BaseViewController(QWidget* parent)
@@ -123,15 +123,27 @@ void BaseViewController::showInterstitialAd() {
 }
 
 void BaseViewController::sendSupportMail() {
-    // The desktop's mail program composes: the address, subject and body go in a mailto: link.
     const QString name = QString::fromStdString(appName());
-    QUrl url(QStringLiteral("mailto:") + supportAddress);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Request support on ") + name);
-    query.addQueryItem(QStringLiteral("body"), QStringLiteral("\n---\nApp Name: ") + name + QStringLiteral("\nVersion: ") +
-                                                   QString::fromStdString(appVersion()));
-    url.setQuery(query);
-    dispatchMain([url] { URLOpener::shared().open(url); });
+    const MailDraft draft{
+        .toRecipients = {supportAddress},
+        .subject = QStringLiteral("Request support on ") + name,
+        .body = QStringLiteral("\n---\nApp Name: ") + name + QStringLiteral("\nVersion: ") + QString::fromStdString(appVersion()),
+    };
+    // Without a mail program the draft goes out as a mailto: address and nothing is shown.
+    QPointer<MailComposeDialog> composer = MailController::shared().makeMailComposer({}, draft);
+    if (!composer) return;
+    QPointer<BaseViewController> guard(this);
+    dispatchMain([guard, composer, draft] {
+        if (!composer) return;
+        if (!guard) {
+            composer->deleteLater();
+            return;
+        }
+        composer->setToRecipients(draft.toRecipients);
+        composer->setSubject(draft.subject);
+        composer->setMessageBody(draft.body);
+        guard->present(composer, true);
+    });
 }
 
 void BaseViewController::openURLString(const QString& text) {

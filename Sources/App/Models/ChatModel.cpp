@@ -1,10 +1,8 @@
 #include "ChatModel.h"
 
-#include <algorithm>
-
 ChatModel::ChatModel(std::string id, std::int64_t createdDate, std::int64_t editedDate, std::string title,
                      std::string modelID, std::string tutorID, std::optional<std::string> taskID,
-                     std::vector<MessagePtr> messageList)
+                     MessageList messageList)
     : id(std::move(id)),
       createdDate(createdDate),
       editedDate(editedDate),
@@ -17,6 +15,5 @@ ChatModel::ChatModel(std::string id, std::int64_t createdDate, std::int64_t edit
 bool ChatModel::operator==(const ChatModel& other) const {
     return id == other.id && createdDate == other.createdDate && editedDate == other.editedDate &&
            title == other.title && modelID == other.modelID && tutorID == other.tutorID && taskID == other.taskID &&
-           std::equal(messageList.begin(), messageList.end(), other.messageList.begin(), other.messageList.end(),
-                      [](const MessagePtr& a, const MessagePtr& b) { return a == b || *a == *b; });
+           messageList == other.messageList;
 }

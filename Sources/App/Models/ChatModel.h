@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageModel.h"
+#include "MessageList.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-// One conversation. Its messages are shared immutable records: copying a chat to change it
-// copies pointers, never texts, and the history store tells unchanged messages by identity.
+// One conversation. Its messages are shared immutable records held lazily (see MessageList): a
+// chat read from the history carries its fields, its message count and its last message, and
+// reads the rest when messageList.load() is called. Copying a chat to change it copies pointers,
+// never texts, and the history store tells unchanged messages by identity.
 struct ChatModel {
     std::string id;
     std::int64_t createdDate = 0;  // whole seconds since 1970
@@ -18,11 +20,11 @@ struct ChatModel {
     std::string modelID;
     std::string tutorID;                // empty for a chat without a tutor
     std::optional<std::string> taskID;  // absent and empty differ (see MessageModel::image)
-    std::vector<MessagePtr> messageList;  // oldest first, never null entries
+    MessageList messageList;  // oldest first, never null entries
 
     ChatModel() = default;
     ChatModel(std::string id, std::int64_t createdDate, std::int64_t editedDate, std::string title, std::string modelID,
-              std::string tutorID, std::optional<std::string> taskID, std::vector<MessagePtr> messageList);
+              std::string tutorID, std::optional<std::string> taskID, MessageList messageList);
 
     // Equal fields and equal messages (compared by value).
     bool operator==(const ChatModel& other) const;

@@ -4,5 +4,5 @@
 
 MessageModel::MessageModel() : id(uuid::upper()) {}
 
-MessageModel::MessageModel(std::string id, std::string role, std::string content, std::optional<std::string> image)
+MessageModel::MessageModel(std::string id, std::string role, std::string content, MessageImage image)
     : id(std::move(id)), role(std::move(role)), content(std::move(content)), image(std::move(image)) {}

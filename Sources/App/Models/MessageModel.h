@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageImage.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,12 +13,12 @@ struct MessageModel {
     std::string role;  // "user" or "assistant"
     std::string content;
     // A photo as base64 PNG text or the address of a generated picture. Absent and empty differ:
-    // messages migrated from older files carry an empty text.
-    std::optional<std::string> image;
+    // messages migrated from older files carry an empty text. A stored photo is read on demand.
+    MessageImage image;
 
     // A new message with a fresh upper-case UUID and nothing else.
     MessageModel();
-    MessageModel(std::string id, std::string role, std::string content, std::optional<std::string> image);
+    MessageModel(std::string id, std::string role, std::string content, MessageImage image);
 
     bool operator==(const MessageModel&) const = default;
 };

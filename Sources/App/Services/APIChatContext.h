@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/MessageImage.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,7 +11,7 @@
 struct APIChatMessage {
     std::string role;
     std::string content;
-    std::optional<std::string> image;  // base64 PNG text
+    MessageImage image;  // base64 PNG text, read when the request sends it
 };
 
 // What the service client reads of a chat when it builds a request: the model id and system

@@ -133,11 +133,13 @@ std::vector<APIChatMessage> cutHistory(const std::vector<APIChatMessage>& all, s
     return std::vector<APIChatMessage>(all.end() - limit, all.end());
 }
 
-MessageContent withPhoto(const std::string& text, const std::optional<std::string>& image) {
+MessageContent withPhoto(const std::string& text, const MessageImage& image) {
     // A stored image of "" is no picture: it is sent as plain text, never as an empty data URL.
-    if (!image || image->empty()) return MessageContent::text(text);
+    // A stored photo is read only here, for the one message that carries it.
+    const std::optional<std::string> bytes = image.hasText() ? image.text() : std::nullopt;
+    if (!bytes || bytes->empty()) return MessageContent::text(text);
     return MessageContent::media({MediaContent{"text", text, std::nullopt},
-                                  MediaContent{"image_url", std::nullopt, ImageURL{"data:image/png;base64," + *image}}});
+                                  MediaContent{"image_url", std::nullopt, ImageURL{"data:image/png;base64," + *bytes}}});
 }
 }  // namespace
 

@@ -44,8 +44,10 @@ void AudioService::playAudioData(const std::optional<QByteArray>& data) {
 
 void AudioService::play(std::unique_ptr<AudioPlayer> newPlayer, bool reportLoadErrors) {
     auto& session = AudioSession::shared();
-    if (auto set = session.setCategory(AudioSession::Category::playback, AudioSession::Mode::defaultMode, 0); set)
-        session.setActive(true, 0);
+    auto set = session.setCategory(AudioSession::Category::playback, AudioSession::Mode::defaultMode, 0);
+    if (set) set = session.setActive(true, 0);
+    // Playback goes on without the session: the desktop plays through the default output anyway.
+    if (!set) oxulog::line("Audio session error: " + set.error().message);
 
     AudioPlayer* clip = newPlayer.get();
     clip->setFinishedHandler([this] { tellDelegate(std::nullopt); });

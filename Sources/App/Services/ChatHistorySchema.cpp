@@ -71,6 +71,9 @@ objectstore::Schema ChatHistorySchema::schema() {
     s.version = currentVersion;
     s.create = &ChatHistorySchema::create;
     s.migrate = &ChatHistorySchema::migrate;
+    // What a launch reads: the list and its chats. The messages (photos among them, most of the
+    // file) are read per conversation, and a damaged page there fails that read only.
+    s.checkedAtOpen = {"chat_list", "chat"};
     return s;
 }
 

@@ -1,7 +1,12 @@
 #include "ChatHistoryStore.h"
 
 #include "ChatHistorySchema.h"
+#include "StoredPhoto.h"
+
 #include "Foundation/AppPaths.h"
+
+#include <algorithm>
+#include <mutex>
 
 #include <unordered_map>
 
@@ -55,28 +60,23 @@ Result<WrittenChatList> ChatHistoryStore::load(const std::string& id, bool& foun
             rows.push_back({s.int64(0), s.real(1)});
             indexOfRow.emplace(s.int64(0), models.size());
             models.emplace_back(s.text(2), s.int64(3), s.int64(4), s.text(5), s.text(6), s.text(7), s.optionalText(8),
-                                std::vector<MessagePtr>{});
+                                MessageList());
         }
 
-        // Read in storage order (no sort over the whole table), then order each chat's messages.
-        auto messages = db.prepare("SELECT chat_row, position, id, role, content, image FROM message");
-        if (!messages) return messages.error();
-        std::vector<std::vector<std::pair<std::int64_t, MessagePtr>>> perChat(models.size());
-        for (;;) {
-            auto step = messages.value().step();
-            if (!step) return step.error();
-            if (!step.value()) break;
-            auto& s = messages.value();
-            auto it = indexOfRow.find(s.int64(0));
-            if (it == indexOfRow.end()) continue;  // a chat of another list
-            perChat[it->second].emplace_back(
-                s.int64(1), makeMessage(MessageModel(s.text(2), s.text(3), s.text(4), s.optionalText(5))));
-        }
+        // Of the messages only each chat's last is read; counts are read per chat when needed.
+        auto newest = db.prepare(std::string("SELECT ") + StoredChatMessages::messageColumns +
+                                 " FROM message WHERE chat_row = ? ORDER BY position DESC LIMIT 1");
+        if (!newest) return newest.error();
         for (std::size_t c = 0; c < models.size(); ++c) {
-            auto& found = perChat[c];
-            std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            models[c].messageList.reserve(found.size());
-            for (auto& entry : found) models[c].messageList.push_back(std::move(entry.second));
+            auto& s = newest.value();
+            s.reset();
+            s.bind(1, rows[c].row);
+            auto step = s.step();
+            if (!step) return step.error();
+            if (!step.value()) continue;
+            auto last = StoredChatMessages::readMessage(database, s);
+            if (!last) return last.error();
+            models[c].messageList = MessageList(makeSource(rows[c].row, std::nullopt, last.value()));
         }
         list.chatList.reserve(models.size());
         for (auto& model : models) list.chatList.push_back(makeChat(std::move(model)));
@@ -84,6 +84,74 @@ Result<WrittenChatList> ChatHistoryStore::load(const std::string& id, bool& foun
     });
     if (!loaded) return loaded.error();
     return WrittenChatList{makeChatList(std::move(list)), std::move(rows)};
+}
+
+std::shared_ptr<const StoredChatMessages> ChatHistoryStore::makeSource(std::int64_t chatRow,
+                                                                      std::optional<std::size_t> count, MessagePtr last) {
+    auto source = std::make_shared<const StoredChatMessages>(database, chatRow, count, std::move(last));
+    auto& known = sources[chatRow];
+    std::erase_if(known, [](const auto& weak) { return weak.expired(); });
+    known.push_back(source);
+    return source;
+}
+
+void ChatHistoryStore::settleBeforeChange(std::int64_t chatRow, std::size_t kept) {
+    auto found = sources.find(chatRow);
+    if (found == sources.end()) return;
+    for (const auto& weak : found->second) {
+        // count() reads the count now, while the rows are still those of the source's snapshot.
+        if (auto source = weak.lock(); source && source->count() > kept) source->pin();
+    }
+}
+
+Result<std::int64_t> ChatHistoryStore::nextMessageRow() {
+    // Shared by every store on the same file in this process.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::int64_t> next;
+    auto highest = database->prepare("SELECT max(row) FROM message");
+    if (!highest) return highest.error();
+    auto step = highest.value().step();
+    if (!step) return step.error();
+    std::lock_guard lock(mutex);
+    std::int64_t& row = next[database->path()];
+    row = std::max(row, highest.value().int64(0) + 1);
+    return row++;
+}
+
+WrittenChatList ChatHistoryStore::rebase(WrittenChatList written,
+                                         const std::vector<ChatHistoryWriter::InsertedPhoto>& photos) {
+    const ChatListModel& list = *written.list;
+    std::optional<ChatListModel> rebased;
+    for (std::size_t j = 0; j < list.chatList.size(); ++j) {
+        const MessageList& messages = list.chatList[j]->messageList;
+        const auto* source = dynamic_cast<const StoredChatMessages*>(messages.storedSource().get());
+        const bool cut = source && messages.storedCount() < source->count();
+        std::vector<const ChatHistoryWriter::InsertedPhoto*> here;
+        for (const auto& photo : photos) {
+            if (photo.chat == j && photo.message >= messages.storedCount()) here.push_back(&photo);
+        }
+        if (!cut && here.empty()) continue;
+
+        std::shared_ptr<const MessageSource> stored = messages.storedSource();
+        if (cut) {
+            // The old source is pinned (its rows were cut) and goes with the snapshots that hold
+            // it; the chat reads on from a source of its own.
+            const MessageListPtr kept = source->load();
+            MessagePtr last = messages.storedCount() <= kept->size() ? (*kept)[messages.storedCount() - 1] : nullptr;
+            stored = makeSource(written.rows[j].row, messages.storedCount(), std::move(last));
+        }
+        MessageVector held = messages.heldMessages() ? *messages.heldMessages() : MessageVector{};
+        for (const auto* photo : here) {
+            MessagePtr& m = held[photo->message - messages.storedCount()];
+            m = makeMessage(MessageModel(m->id, m->role, m->content, StoredPhoto::image(database, photo->row, photo->size)));
+        }
+        if (!rebased) rebased = list;
+        ChatModel chat = *list.chatList[j];
+        chat.messageList = MessageList(stored, messages.storedCount(), std::move(held));
+        rebased->chatList[j] = makeChat(std::move(chat));
+    }
+    if (rebased) written.list = makeChatList(std::move(*rebased));
+    return written;
 }
 
 Result<std::optional<ChatListSnapshot>> ChatHistoryStore::readChatList(const std::string& id) {
@@ -113,16 +181,28 @@ Result<bool> ChatHistoryStore::createChatListIfAbsent(const std::string& id) {
 
 VoidResult ChatHistoryStore::Transaction::saveChatList(const ChatListSnapshot& list) {
     if (!list) return Error{"ChatHistory", 1, "No chat list to save"};
-    ChatHistoryWriter writer(db);
     const WrittenChatList* base = pending && pending->list->id == list->id ? &*pending : nullptr;
+    // Without the version it wrote, the store compares with the file's, so that rows the new list
+    // may still read from are never deleted and written again.
+    std::optional<WrittenChatList> inFile;
+    if (!base) {
+        bool found = false;
+        auto loaded = store.load(list->id, found);
+        if (!loaded) return loaded.error();
+        if (found) base = &inFile.emplace(std::move(loaded).value());
+    }
+    ChatHistoryWriter::Hooks hooks;
+    hooks.beforeChange = [this](std::int64_t chatRow, std::size_t kept) { store.settleBeforeChange(chatRow, kept); };
+    hooks.nextMessageRow = [this] { return store.nextMessageRow(); };
+    ChatHistoryWriter writer(db, std::move(hooks), StoredChatMessages::heldImageLimit);
     auto result = writer.write(base, list);
     if (!result) return result.error();
-    pending = std::move(result).value();
+    pending = store.rebase(std::move(result).value(), writer.insertedPhotos());
     return Unit{};
 }
 
 VoidResult ChatHistoryStore::write(const std::function<VoidResult(Transaction&)>& block) {
-    Transaction transaction(*database, written);
+    Transaction transaction(*this, *database, written);
     auto result = database->write([&](Database&) { return block(transaction); });
     if (!result) return result;
     written = std::move(transaction.pending);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatHistoryWriter.h"
+#include "StoredChatMessages.h"
 #include "Foundation/Result.h"
 #include "Models/ChatListModel.h"
 #include "Storage/ObjectStore/Database.h"
@@ -9,15 +10,24 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The chat history on disk: ChatListModel records in the tables of ChatHistorySchema, in
 // <data dir>/chat-history.sqlite3 at schema version 3.
 //
-// Reads and writes deal in ChatListSnapshot values. The store remembers the snapshot it last
-// read or wrote: reading that list again costs nothing, and writing a new snapshot of it stores
-// only what differs (see ChatHistoryWriter), so appending a message costs the same whatever the
-// size of the history. A snapshot must therefore be treated as immutable once handed over.
+// Reads and writes deal in ChatListSnapshot values. Reading a list reads its chats' fields, their
+// message counts and last messages, nothing more: each chat's messages are read when asked for
+// (StoredChatMessages) and its photos when shown or sent (StoredPhoto). The store remembers the
+// snapshot it last read or wrote: reading that list again costs nothing, and writing a new
+// snapshot of it stores only what differs (see ChatHistoryWriter), so appending a message costs
+// the same whatever the size of the history. A snapshot must therefore be treated as immutable
+// once handed over.
+//
+// What a write stores is what it then holds and publishes: the same chats, except that a chat
+// whose messages were cut gets a source of its own and a photo it stored stays in the file
+// (equal values, new chat objects). Message rows are numbered upwards and never reused within
+// the process, so a photo of a message that is gone reads as nothing.
 //
 // Used from the main thread (the Database underneath is safe from any thread).
 class ChatHistoryStore {
@@ -27,12 +37,16 @@ public:
     class Transaction {
     public:
         VoidResult saveChatList(const ChatListSnapshot& list);
+        // The list as the last saveChatList() stored it (see above), to publish after commit.
+        ChatListSnapshot savedList() const { return pending ? pending->list : nullptr; }
         void afterCommit(std::function<void()> work) { committed.push_back(std::move(work)); }
         objectstore::Database& database() { return db; }
 
     private:
         friend class ChatHistoryStore;
-        Transaction(objectstore::Database& db, std::optional<WrittenChatList> base) : db(db), pending(std::move(base)) {}
+        Transaction(ChatHistoryStore& store, objectstore::Database& db, std::optional<WrittenChatList> base)
+            : store(store), db(db), pending(std::move(base)) {}
+        ChatHistoryStore& store;
         objectstore::Database& db;
         std::optional<WrittenChatList> pending;
         std::vector<std::function<void()>> committed;
@@ -62,7 +76,14 @@ public:
 private:
     explicit ChatHistoryStore(std::shared_ptr<objectstore::Database> database) : database(std::move(database)) {}
     Result<WrittenChatList> load(const std::string& id, bool& found);
+    std::shared_ptr<const StoredChatMessages> makeSource(std::int64_t chatRow, std::optional<std::size_t> count,
+                                                         MessagePtr last);
+    void settleBeforeChange(std::int64_t chatRow, std::size_t kept);
+    Result<std::int64_t> nextMessageRow();
+    WrittenChatList rebase(WrittenChatList written, const std::vector<ChatHistoryWriter::InsertedPhoto>& photos);
 
     std::shared_ptr<objectstore::Database> database;
     std::optional<WrittenChatList> written;  // the list as it stands in the file
+    // Every message source handed out, by chat row, to be settled before its rows change.
+    std::unordered_map<std::int64_t, std::vector<std::weak_ptr<const StoredChatMessages>>> sources;
 };

@@ -49,8 +49,8 @@ Result<Statement*> ChatHistoryWriter::statement(std::optional<Statement>& slot, 
     return &*slot;
 }
 
-VoidResult ChatHistoryWriter::insertChat(const std::string& listId, const ChatModel& chat, double position,
-                                         std::int64_t& row) {
+VoidResult ChatHistoryWriter::insertChat(std::size_t index, const std::string& listId, const ChatModel& chat,
+                                         double position, std::int64_t& row) {
     auto s = statement(insertChatStmt,
                        "INSERT INTO chat (list_id, position, id, created_date, edited_date, title, model_id, tutor_id, "
                        "task_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -59,7 +59,7 @@ VoidResult ChatHistoryWriter::insertChat(const std::string& listId, const ChatMo
     s.value()->bind(6, chat.title).bind(7, chat.modelID).bind(8, chat.tutorID).bind(9, chat.taskID);
     if (auto r = s.value()->run(); !r) return r;
     row = db.lastInsertRowId();
-    return writeMessages(row, nullptr, chat);
+    return writeMessages(index, row, nullptr, chat);
 }
 
 VoidResult ChatHistoryWriter::updateChat(std::int64_t row, const ChatModel& chat, double position) {
@@ -80,6 +80,7 @@ VoidResult ChatHistoryWriter::updatePosition(std::int64_t row, double position) 
 }
 
 VoidResult ChatHistoryWriter::deleteChat(std::int64_t row) {
+    if (hooks.beforeChange) hooks.beforeChange(row, 0);
     auto messages = statement(deleteMessagesStmt, "DELETE FROM message WHERE chat_row = ?");
     if (!messages) return messages.error();
     messages.value()->bind(1, row);
@@ -90,31 +91,73 @@ VoidResult ChatHistoryWriter::deleteChat(std::int64_t row) {
     return chat.value()->run();
 }
 
-VoidResult ChatHistoryWriter::writeMessages(std::int64_t row, const ChatModel* old, const ChatModel& next) {
+VoidResult ChatHistoryWriter::writeMessages(std::size_t index, std::int64_t row, const ChatModel* old,
+                                            const ChatModel& next) {
     // Messages only change at the end (append, or cut from an edited message on): keep the
     // common beginning, delete the old rest, insert the new rest.
-    std::size_t keep = 0;
-    if (old) {
-        auto& a = old->messageList;
-        auto& b = next.messageList;
-        while (keep < a.size() && keep < b.size() && sameMessage(a[keep], b[keep])) ++keep;
-        if (keep < a.size()) {
-            auto cut = statement(cutMessagesStmt, "DELETE FROM message WHERE chat_row = ? AND position >= ?");
-            if (!cut) return cut.error();
-            cut.value()->bind(1, row).bind(2, static_cast<std::int64_t>(keep));
-            if (auto r = cut.value()->run(); !r) return r;
+    const std::size_t keep = old ? commonBeginning(old->messageList, next.messageList) : 0;
+
+    // What is to be inserted is taken in hand before anything is cut, pictures included: it may
+    // come from the very rows the cut removes. New messages are normally held by the list itself;
+    // only a list from elsewhere is read.
+    const MessageList& list = next.messageList;
+    std::vector<std::pair<MessagePtr, std::optional<std::string>>> added;
+    if (keep < list.size()) {
+        MessageListPtr all;
+        if (keep < list.storedCount() || !list.heldMessages()) all = list.load();
+        added.reserve(list.size() - keep);
+        for (std::size_t i = keep; i < list.size(); ++i) {
+            MessagePtr m = all ? (*all)[i] : (*list.heldMessages())[i - list.storedCount()];
+            std::optional<std::string> image = m->image.text();
+            added.emplace_back(std::move(m), std::move(image));
         }
     }
-    for (std::size_t i = keep; i < next.messageList.size(); ++i) {
-        const MessageModel& m = *next.messageList[i];
-        auto s = statement(insertMessageStmt,
-                           "INSERT INTO message (chat_row, position, id, role, content, image) VALUES (?, ?, ?, ?, ?, ?)");
+
+    if (old && hooks.beforeChange && (keep < old->messageList.size() || !added.empty())) hooks.beforeChange(row, keep);
+    if (old && keep < old->messageList.size()) {
+        auto cut = statement(cutMessagesStmt, "DELETE FROM message WHERE chat_row = ? AND position >= ?");
+        if (!cut) return cut.error();
+        cut.value()->bind(1, row).bind(2, static_cast<std::int64_t>(keep));
+        if (auto r = cut.value()->run(); !r) return r;
+    }
+    for (std::size_t k = 0; k < added.size(); ++k) {
+        const MessageModel& m = *added[k].first;
+        const std::optional<std::string>& image = added[k].second;
+        std::optional<std::int64_t> messageRow;
+        if (hooks.nextMessageRow) {
+            auto next = hooks.nextMessageRow();
+            if (!next) return next.error();
+            messageRow = next.value();
+        }
+        auto s = statement(insertMessageStmt, "INSERT INTO message (row, chat_row, position, id, role, content, image) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?)");
         if (!s) return s.error();
-        s.value()->bind(1, row).bind(2, static_cast<std::int64_t>(i)).bind(3, m.id).bind(4, m.role);
-        s.value()->bind(5, m.content).bind(6, m.image);
+        if (messageRow) s.value()->bind(1, *messageRow);
+        else s.value()->bind(1, std::nullopt);
+        s.value()->bind(2, row).bind(3, static_cast<std::int64_t>(keep + k)).bind(4, m.id).bind(5, m.role);
+        s.value()->bind(6, m.content).bind(7, image);
         if (auto r = s.value()->run(); !r) return r;
+        if (image && image->size() > heldImageLimit) {
+            photos.push_back({index, keep + k, messageRow ? *messageRow : db.lastInsertRowId(), image->size()});
+        }
     }
     return Unit{};
+}
+
+std::size_t ChatHistoryWriter::commonBeginning(const MessageList& a, const MessageList& b) {
+    // Lists made from one another share their stored part: no message needs reading.
+    if (a.storedSource() && a.storedSource() == b.storedSource()) {
+        if (a.storedCount() != b.storedCount()) return std::min(a.storedCount(), b.storedCount());
+        std::size_t keep = a.storedCount();
+        const MessageListPtr& x = a.heldMessages();
+        const MessageListPtr& y = b.heldMessages();
+        for (std::size_t i = 0; x && y && i < x->size() && i < y->size() && sameMessage((*x)[i], (*y)[i]); ++i) ++keep;
+        return keep;
+    }
+    const MessageListPtr x = a.load(), y = b.load();
+    std::size_t keep = 0;
+    while (keep < x->size() && keep < y->size() && sameMessage((*x)[keep], (*y)[keep])) ++keep;
+    return keep;
 }
 
 Result<WrittenChatList> ChatHistoryWriter::rewrite(const ChatListSnapshot& next) {
@@ -135,7 +178,7 @@ Result<WrittenChatList> ChatHistoryWriter::rewrite(const ChatListSnapshot& next)
     written.rows.reserve(next->chatList.size());
     for (std::size_t i = 0; i < next->chatList.size(); ++i) {
         ChatRowRef ref{0, positionStep * static_cast<double>(i + 1)};
-        if (auto r = insertChat(next->id, *next->chatList[i], ref.position, ref.row); !r) return r.error();
+        if (auto r = insertChat(i, next->id, *next->chatList[i], ref.position, ref.row); !r) return r.error();
         written.rows.push_back(ref);
     }
     return written;
@@ -254,7 +297,7 @@ Result<WrittenChatList> ChatHistoryWriter::write(const WrittenChatList* base, co
         ChatRowRef& ref = written.rows[j];
         ref.position = position[j];
         if (match[j] < 0) {
-            if (auto r = insertChat(next->id, *newList[j], ref.position, ref.row); !r) return r.error();
+            if (auto r = insertChat(j, next->id, *newList[j], ref.position, ref.row); !r) return r.error();
             continue;
         }
         auto i = static_cast<std::size_t>(match[j]);
@@ -266,7 +309,7 @@ Result<WrittenChatList> ChatHistoryWriter::write(const WrittenChatList* base, co
             continue;
         }
         if (auto r = updateChat(ref.row, *newList[j], ref.position); !r) return r.error();
-        if (auto r = writeMessages(ref.row, oldList[i].get(), *newList[j]); !r) return r.error();
+        if (auto r = writeMessages(j, ref.row, oldList[i].get(), *newList[j]); !r) return r.error();
     }
     if (renumber) {
         for (std::size_t j = 0; j < m; ++j) {

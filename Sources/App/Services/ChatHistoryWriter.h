@@ -5,6 +5,7 @@
 #include "Storage/ObjectStore/Database.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,21 +28,45 @@ struct WrittenChatList {
 // ones. Runs inside the caller's write transaction.
 class ChatHistoryWriter {
 public:
-    explicit ChatHistoryWriter(objectstore::Database& db) : db(db) {}
+    struct Hooks {
+        // Told before the stored messages of a chat row change: all of them kept but more added
+        // (`kept` is their number), cut to their first `kept`, or deleted (0), so that lists
+        // still reading from those rows keep what they hold.
+        std::function<void(std::int64_t chatRow, std::size_t kept)> beforeChange;
+        // The row number for the next message; without it SQLite picks one.
+        std::function<Result<std::int64_t>()> nextMessageRow;
+    };
+    // A picture larger than `heldImageLimit` that this write stored: chat and message index in
+    // the written list, and the message's row.
+    struct InsertedPhoto {
+        std::size_t chat = 0;
+        std::size_t message = 0;
+        std::int64_t row = 0;
+        std::size_t size = 0;
+    };
+
+    explicit ChatHistoryWriter(objectstore::Database& db, Hooks hooks = {}, std::size_t heldImageLimit = 4096)
+        : db(db), hooks(std::move(hooks)), heldImageLimit(heldImageLimit) {}
 
     // base: the stored version of the same list, or nullptr to rewrite the list entirely.
     Result<WrittenChatList> write(const WrittenChatList* base, const ChatListSnapshot& next);
+    const std::vector<InsertedPhoto>& insertedPhotos() const { return photos; }
 
 private:
     Result<WrittenChatList> rewrite(const ChatListSnapshot& next);
-    VoidResult insertChat(const std::string& listId, const ChatModel& chat, double position, std::int64_t& row);
+    VoidResult insertChat(std::size_t index, const std::string& listId, const ChatModel& chat, double position,
+                          std::int64_t& row);
     VoidResult updateChat(std::int64_t row, const ChatModel& chat, double position);
     VoidResult updatePosition(std::int64_t row, double position);
     VoidResult deleteChat(std::int64_t row);
-    VoidResult writeMessages(std::int64_t row, const ChatModel* old, const ChatModel& next);
+    VoidResult writeMessages(std::size_t index, std::int64_t row, const ChatModel* old, const ChatModel& next);
+    static std::size_t commonBeginning(const MessageList& a, const MessageList& b);
     Result<objectstore::Statement*> statement(std::optional<objectstore::Statement>& slot, const char* sql);
 
     objectstore::Database& db;
+    Hooks hooks;
+    std::size_t heldImageLimit;
+    std::vector<InsertedPhoto> photos;
     std::optional<objectstore::Statement> insertChatStmt, updateChatStmt, positionStmt, deleteChatStmt,
         deleteMessagesStmt, cutMessagesStmt, insertMessageStmt;
 };

@@ -96,7 +96,7 @@ VoidResult ModelManagerImpl::addMessage(const std::string& chatId, const Message
         auto index = firstChatIndex(list, chatId);
         if (index < 0) return;
         ChatModel chat = *list.chatList[static_cast<std::size_t>(index)];
-        chat.messageList.push_back(makeMessage(message));
+        chat.messageList = chat.messageList.appending(makeMessage(message));
         chat.editedDate = Clock::nowSeconds();
         list.chatList[static_cast<std::size_t>(index)] = makeChat(std::move(chat));
         chatlistorder::sortAfterChange(list.chatList, static_cast<std::size_t>(index));
@@ -108,11 +108,11 @@ VoidResult ModelManagerImpl::editMessage(const std::string& chatId, const Messag
         auto index = firstChatIndex(list, chatId);
         if (index < 0) return;
         ChatModel chat = *list.chatList[static_cast<std::size_t>(index)];
-        auto found = std::find_if(chat.messageList.begin(), chat.messageList.end(),
-                                  [&](const MessagePtr& m) { return m->id == message.id; });
-        if (found == chat.messageList.end()) return;
-        chat.messageList.erase(found, chat.messageList.end());
-        chat.messageList.push_back(makeMessage(message));
+        const MessageListPtr messages = chat.messageList.load();
+        auto found = std::find_if(messages->begin(), messages->end(), [&](const MessagePtr& m) { return m->id == message.id; });
+        if (found == messages->end()) return;
+        const auto kept = static_cast<std::size_t>(found - messages->begin());
+        chat.messageList = chat.messageList.keepingFirst(kept).appending(makeMessage(message));
         chat.editedDate = Clock::nowSeconds();
         list.chatList[static_cast<std::size_t>(index)] = makeChat(std::move(chat));
         chatlistorder::sortAfterChange(list.chatList, static_cast<std::size_t>(index));
@@ -141,7 +141,8 @@ VoidResult ModelManagerImpl::renameChat(const std::string& chatId, const std::st
 
 VoidResult ModelManagerImpl::saveChatList(ChatHistoryStore::Transaction& transaction, const ChatListSnapshot& list) {
     if (auto r = transaction.saveChatList(list); !r) return r;
-    transaction.afterCommit([this, list] { chatListPublisher.accept(list); });
+    // What was stored: equal to `list`, but reading its photos and cut chats from the file.
+    transaction.afterCommit([this, saved = transaction.savedList()] { chatListPublisher.accept(saved); });
     return Unit{};
 }
 
@@ -225,25 +226,16 @@ void ModelManagerImpl::setVoiceConfig(const VoiceConfigModel& config) {
 }
 
 std::string ModelManagerImpl::describe(const ChatModel& chat) {
-    std::size_t photos = 0;
-    std::string pictures;
-    for (const auto& m : chat.messageList) {
-        if (m->image && !m->image->empty()) {
-            pictures += (photos++ ? ", " : "") + std::to_string(m->image->size());
-        }
-    }
-    std::string text = chat.id + ": " + std::to_string(chat.messageList.size()) + " messages";
-    if (photos) text += ", pictures of " + pictures + " chars";
-    return text;
+    // Counts only: printing a picture's size would mean reading the chat's messages.
+    return chat.id + ": " + std::to_string(chat.messageList.size()) + " messages";
 }
 
 std::string ModelManagerImpl::describe(const ChatListModel& list) {
-    std::size_t messages = 0;
-    for (const auto& c : list.chatList) messages += c->messageList.size();
-    std::string text = std::to_string(list.chatList.size()) + " chats, " + std::to_string(messages) + " messages";
+    // Ids only: counting a chat's messages reads the file, and a launch reads no message.
+    std::string text = std::to_string(list.chatList.size()) + " chats";
     // The newest few are named; a long history would otherwise flood the console.
     constexpr std::size_t named = 10;
-    for (std::size_t i = 0; i < list.chatList.size() && i < named; ++i) text += "; " + describe(*list.chatList[i]);
+    for (std::size_t i = 0; i < list.chatList.size() && i < named; ++i) text += (i ? ", " : "; ") + list.chatList[i]->id;
     if (list.chatList.size() > named) text += "; and " + std::to_string(list.chatList.size() - named) + " more";
     return text;
 }

@@ -81,7 +81,8 @@ public:
     VoiceConfigModel voiceConfig() const override;
     void setVoiceConfig(const VoiceConfigModel& config) override;
 
-    // The short printed form of a history: counts and ids, pictures as their length.
+    // The short printed form of a history (chat count and the newest ids; it reads no message)
+    // and of one chat (id and message count).
     static std::string describe(const ChatListModel& list);
     static std::string describe(const ChatModel& chat);
 

@@ -57,3 +57,12 @@ std::size_t TestScheduler::pendingCount() const {
     std::lock_guard lock(mutex);
     return queue.size();
 }
+
+void TestScheduler::dropPending() {
+    decltype(queue) dropped;
+    {
+        std::lock_guard lock(mutex);
+        dropped.swap(queue);
+    }
+    // Destroyed outside the lock: a closure's captures may cancel or schedule on this scheduler.
+}

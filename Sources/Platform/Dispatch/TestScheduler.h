@@ -26,6 +26,9 @@ public:
     // Runs everything that is due now, including work that due work schedules for now.
     void runUntilIdle() { advanceBy(0); }
     std::size_t pendingCount() const;
+    // Forgets every queued work item without running it. Queued closures may hold their owners
+    // (and through them this scheduler): a test that ends with work still queued drops it here.
+    void dropPending();
 
 private:
     mutable std::mutex mutex;

@@ -7,7 +7,7 @@
 
 // A value or an Error; nothing in the app throws across a component boundary.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : storage(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : storage(std::in_place_index<1>, std::move(error)) {}

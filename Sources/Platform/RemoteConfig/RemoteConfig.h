@@ -94,9 +94,9 @@ private:
     void persistActive();
     QNetworkReply* get(const QUrl& url, int timeoutMs);
     Result<RemoteConfigDocument> readReply(QNetworkReply* reply) const;
-    std::optional<Error> check(const RemoteConfigDocument& document) const;
+    [[nodiscard]] std::optional<Error> check(const RemoteConfigDocument& document) const;
     std::optional<RemoteConfigDocument> readDefaults() const;
-    std::optional<Error> checkUrl() const;
+    [[nodiscard]] std::optional<Error> checkUrl() const;
 
     const Options options;
     mutable std::mutex mutex;

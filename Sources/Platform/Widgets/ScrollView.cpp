@@ -50,6 +50,12 @@ void ScrollView::resizeEvent(QResizeEvent* event) {
     updateContentSize();
 }
 
+void ScrollView::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    // Resized while hidden, the viewport may only now have its size.
+    updateContentSize();
+}
+
 bool ScrollView::eventFilter(QObject* watched, QEvent* event) {
     // A child's size hint changed: the content may want another height.
     if (watched == content && event->type() == QEvent::LayoutRequest) updateContentSize();

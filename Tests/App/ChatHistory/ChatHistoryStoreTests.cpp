@@ -37,7 +37,7 @@ ChatListSnapshot readBack(const std::string& id = "1") {
 
 std::int64_t totalChanges(ChatHistoryStore& store) {
     auto s = store.db().prepare("SELECT total_changes()");
-    s.value().step();
+    EXPECT_TRUE(s.value().step());
     return s.value().int64(0);
 }
 
@@ -52,8 +52,8 @@ TEST(ChatHistoryStore, RecordsRoundTripWithAbsentAndEmptyKeptApart) {
     auto back = readBack();
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, *list);
-    EXPECT_FALSE(back->chatList[0]->messageList[0]->image.has_value());
-    EXPECT_EQ(back->chatList[0]->messageList[1]->image, std::optional<std::string>(""));
+    EXPECT_FALSE(back->chatList[0]->messageList.at(0)->image.has_value());
+    EXPECT_EQ(back->chatList[0]->messageList.at(1)->image, std::optional<std::string>(""));
     EXPECT_EQ(back->chatList[1]->taskID, std::optional<std::string>(""));
     EXPECT_FALSE(back->chatList[3]->taskID.has_value());
 
@@ -86,7 +86,7 @@ TEST(ChatHistoryStore, EveryKindOfChangeIsStoredExactlyAndCostsOnlyWhatChanged) 
     };
     std::vector<Step> steps = {
         {"append to the last chat, moving it to the front",
-         [&](auto l) { return withChat(l, 6, [](ChatModel& c) { c.messageList.push_back(message("n1", "more")); }, true); },
+         [&](auto l) { return withChat(l, 6, [](ChatModel& c) { c.messageList = c.messageList.appending(message("n1", "more")); }, true); },
          2},
         {"edit the first of two messages cuts the rest",
          [&](auto l) {
@@ -145,7 +145,7 @@ TEST(ChatHistoryStore, FailedCommitChangesNothingAndTheNextWriteIsComplete) {
     ASSERT_TRUE(store->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON message "
                                  "BEGIN SELECT RAISE(ABORT, 'database is broken'); END").ok());
     ChatModel grown = *first->chatList[0];
-    grown.messageList.push_back(message("m2", "two"));
+    grown.messageList = grown.messageList.appending(message("m2", "two"));
     auto second = makeChatList(ChatListModel("1", {makeChat(grown)}));
     bool ranAfterCommit = false;
     auto failed = store->write([&](ChatHistoryStore::Transaction& t) {
@@ -160,7 +160,7 @@ TEST(ChatHistoryStore, FailedCommitChangesNothingAndTheNextWriteIsComplete) {
 
     ASSERT_TRUE(store->db().exec("DROP TRIGGER refuse").ok());
     ChatModel grownMore = grown;
-    grownMore.messageList.push_back(message("m3", "three"));
+    grownMore.messageList = grownMore.messageList.appending(message("m3", "three"));
     auto third = makeChatList(ChatListModel("1", {makeChat(grownMore)}));
     ASSERT_TRUE(store->saveChatList(third).ok());
     EXPECT_EQ(*readBack(), *third) << "the message of the failed write is stored too";
@@ -270,7 +270,8 @@ TEST(ChatHistoryStore, OlderFilesAreMigratedToVersionThree) {
             EXPECT_EQ(migrated.tutorID, c.tutorIds[i]);
             EXPECT_EQ(migrated.modelID, c.modelIds[i]);
             EXPECT_EQ(migrated.taskID, std::optional<std::string>("")) << "present and empty";
-            for (const auto& m : migrated.messageList) {
+            const MessageListPtr messages = migrated.messageList.load();
+            for (const auto& m : *messages) {
                 EXPECT_EQ(m->image, std::optional<std::string>(""));
                 EXPECT_FALSE(m->id.empty()) << "each migrated message gets an id of its own";
                 messageIds.insert(m->id);
@@ -278,15 +279,15 @@ TEST(ChatHistoryStore, OlderFilesAreMigratedToVersionThree) {
             }
         }
         EXPECT_EQ(messageIds.size(), messageCount);
-        EXPECT_EQ(list->chatList[0]->messageList[1]->content, "hello");
+        EXPECT_EQ(list->chatList[0]->messageList.at(1)->content, "hello");
         if (c.keepsMessageIds) {
-            EXPECT_EQ(list->chatList[0]->messageList[0]->id, "M-1");
+            EXPECT_EQ(list->chatList[0]->messageList.at(0)->id, "M-1");
         }
 
         // A migrated file takes new writes like any other.
         ChatListModel next = *list;
         ChatModel grown = *next.chatList[0];
-        grown.messageList.push_back(message("new", "after migration"));
+        grown.messageList = grown.messageList.appending(message("new", "after migration"));
         next.chatList[0] = makeChat(grown);
         auto snapshot = makeChatList(std::move(next));
         ASSERT_TRUE(store->saveChatList(snapshot).ok());

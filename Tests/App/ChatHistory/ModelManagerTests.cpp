@@ -73,7 +73,7 @@ TEST(ModelManager, ChatOperationsStoreThenPublishInEditOrder) {
          {"c", "a", "b", "d"},
          [](auto& l) {
              EXPECT_EQ(find(l, "c").editedDate, 100);
-             EXPECT_EQ(find(l, "c").messageList.back()->id, "new");
+             EXPECT_EQ(find(l, "c").messageList.last()->id, "new");
          }},
         {"add to an unknown chat republishes the list unchanged",
          [](auto& m) { return m.addMessage("zz", MessageModel()); },
@@ -84,8 +84,8 @@ TEST(ModelManager, ChatOperationsStoreThenPublishInEditOrder) {
          {"a", "b", "c", "d"},
          [](auto& l) {
              ASSERT_EQ(find(l, "a").messageList.size(), 2u);
-             EXPECT_EQ(find(l, "a").messageList[0]->id, "a-m1");
-             EXPECT_EQ(find(l, "a").messageList[1]->content, "edited");
+             EXPECT_EQ(find(l, "a").messageList.at(0)->id, "a-m1");
+             EXPECT_EQ(find(l, "a").messageList.at(1)->content, "edited");
              EXPECT_EQ(find(l, "a").editedDate, 100);
          }},
         {"edit an unknown message changes nothing",
@@ -156,7 +156,7 @@ TEST(ModelManager, MissingListRecordIsCreatedAndTheLaunchPrintIsShort) {
     {
         LogCapture log;
         ModelManagerImpl manager(UserDefaultService::shared());  // no database at all yet
-        EXPECT_TRUE(log.contains("===> history chat: 0 chats, 0 messages"));
+        EXPECT_TRUE(log.contains("===> history chat: 0 chats"));
         auto chatWithPhoto = makeChat(ChatModel("7", 1, 1, "t", "", "", std::nullopt,
                                                 {message("p", std::string(5000, 'Q')), message("q")}));
         ChatListModel list = *manager.chatListPublisher.value();
@@ -167,13 +167,14 @@ TEST(ModelManager, MissingListRecordIsCreatedAndTheLaunchPrintIsShort) {
     LogCapture log;
     ModelManagerImpl manager(UserDefaultService::shared());
     EXPECT_EQ(manager.chatListPublisher.value()->chatList[0]->messageList.size(), 3u);
-    EXPECT_TRUE(log.contains("===> history chat: 1 chats, 3 messages; 7: 3 messages, pictures of 5000 chars"));
+    EXPECT_TRUE(log.contains("===> history chat: 1 chats; 7"));
     EXPECT_FALSE(log.contains("QQQQ")) << "pictures are not printed";
 
     ChatListModel many("1", {});
     for (int i = 0; i < 25; ++i) many.chatList.push_back(chat("c" + std::to_string(i), 100 - i));
-    EXPECT_EQ(ModelManagerImpl::describe(many).find("c10:"), std::string::npos);
-    EXPECT_NE(ModelManagerImpl::describe(many).find("c9: 0 messages; and 15 more"), std::string::npos);
+    EXPECT_EQ(ModelManagerImpl::describe(many).find(", c10"), std::string::npos);
+    EXPECT_NE(ModelManagerImpl::describe(many).find("25 chats; c0, c1, "), std::string::npos);
+    EXPECT_NE(ModelManagerImpl::describe(many).find(", c9; and 15 more"), std::string::npos);
 }
 
 TEST(ModelManager, UsageHistoryStaysNewestFirst) {

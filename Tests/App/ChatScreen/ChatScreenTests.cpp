@@ -47,7 +47,7 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     ASSERT_TRUE(waitFor([&] { return logged("===> delay load result time: "); }));
     // The user's message is stored and the pending row shows while the reply waits its delay.
     EXPECT_EQ(storedChat("c1")->messageList.size(), 31u);
-    EXPECT_EQ(storedChat("c1")->messageList.back()->content, "What should I eat in Lisbon?");
+    EXPECT_EQ(storedChat("c1")->messageList.last()->content, "What should I eat in Lisbon?");
     EXPECT_TRUE(screen->isProcessing);
     advance(0.1);
     EXPECT_EQ(table()->numberOfSections(), 2);
@@ -57,7 +57,7 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     EXPECT_EQ(storedChat("c1")->messageList.size(), 31u) << "the reply waits for the model version's delay";
     advance(0.3);
     ASSERT_EQ(storedChat("c1")->messageList.size(), 32u);
-    EXPECT_EQ(storedChat("c1")->messageList.back()->role, "assistant");
+    EXPECT_EQ(storedChat("c1")->messageList.last()->role, "assistant");
     EXPECT_FALSE(screen->isProcessing);
     EXPECT_EQ(table()->numberOfSections(), 1);
     advance(0.5);
@@ -84,7 +84,7 @@ TEST_F(ChatScreenFixture, ReplyIsReadAloudUnlessMutedAndAgainAfterTheScreenWasCo
     ASSERT_TRUE(waitFor([&] { return backend.requests("/tts").size() == 1; }));
     const Json body = Json::parse(backend.requests("/tts").front().body);
     EXPECT_EQ(body["voice"], "nova");
-    EXPECT_EQ(ChatViewController::speakingMessageId(), storedChat("c1")->messageList.back()->id);
+    EXPECT_EQ(ChatViewController::speakingMessageId(), storedChat("c1")->messageList.last()->id);
 }
 
 TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
@@ -124,8 +124,8 @@ TEST_F(ChatScreenFixture, PhotoIsScaledStoredAndSentWithTheMessage) {
     ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
     const ChatPtr chat = storedChat("c1");
     ASSERT_EQ(chat->messageList.size(), 1u);
-    ASSERT_TRUE(chat->messageList[0]->image.has_value());
-    const QImage stored = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(*chat->messageList[0]->image)));
+    ASSERT_TRUE(chat->messageList.at(0)->image.has_value());
+    const QImage stored = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(*chat->messageList.at(0)->image.text())));
     EXPECT_EQ(stored.size(), QSize(256, 128)) << "scaled to the configured longest side";
     const std::string body = backend.requests("/chat").front().body;
     EXPECT_NE(body.find("data:image/png;base64,"), std::string::npos);
@@ -169,10 +169,10 @@ TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
             return storedChat("c1")->messageList.size() == 2;
         },
         15000));
-    const MessagePtr picture = storedChat("c1")->messageList.back();
+    const MessagePtr picture = storedChat("c1")->messageList.last();
     EXPECT_EQ(picture->role, "assistant");
     ASSERT_TRUE(picture->image.has_value());
-    EXPECT_EQ(picture->image->rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(picture->image.text()->rfind("http://127.0.0.1:", 0), 0u);
     EXPECT_FALSE(screen->isProcessing);
     EXPECT_TRUE(logged("===> image reply: "));
 }
@@ -381,8 +381,8 @@ TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
     ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
     const ChatPtr chat = storedChat("c1");
     ASSERT_EQ(chat->messageList.size(), 1u);
-    EXPECT_EQ(chat->messageList[0]->id, "u1");
-    EXPECT_EQ(chat->messageList[0]->content, "First, but better");
+    EXPECT_EQ(chat->messageList.at(0)->id, "u1");
+    EXPECT_EQ(chat->messageList.at(0)->content, "First, but better");
     EXPECT_FALSE(screen->editMessageModel.has_value());
 }
 
@@ -534,7 +534,7 @@ TEST_F(ChatScreenFixture, TextTypedInAnotherScreenIsSentWhenTheConversationOpens
     open("c1", "Plan a day in Porto");
     ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
     ASSERT_EQ(storedChat("c1")->messageList.size(), 1u);
-    EXPECT_EQ(storedChat("c1")->messageList[0]->content, "Plan a day in Porto");
+    EXPECT_EQ(storedChat("c1")->messageList.at(0)->content, "Plan a day in Porto");
     advance(0.1);
     EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
 }
@@ -642,7 +642,7 @@ TEST_F(ChatScreenFixture, MutingWhileAReplyIsReadStopsTheAudio) {
     storeChat("c1", {message("a", "assistant", "A reply worth hearing")});
     ModelManagerImpl::shared().setVoiceConfig(VoiceConfigModel{"alloy", false});
     open("c1");
-    screen->speakMessage(*storedChat("c1")->messageList[0]);
+    screen->speakMessage(*storedChat("c1")->messageList.at(0));
     advance(0.3);
     ASSERT_TRUE(waitFor([&] { return screen->audioService.audioPlayer() != nullptr; }));
     screen->headerView->toggleMute();

@@ -175,14 +175,14 @@ TEST_F(ChatRoad, APhotoIsScaledStoredAndSentWithTheLastMessageOnly) {
     const MessageModel& stored = *messages(id)[1];
     ASSERT_TRUE(stored.image.has_value());
     QImage decoded;
-    ASSERT_TRUE(decoded.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(*stored.image)), "PNG"));
+    ASSERT_TRUE(decoded.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(*stored.image.text())), "PNG"));
     EXPECT_EQ(decoded.size(), QSize(64, 32));
     const Json sent = messagesOf(lastBody("/chat"));
     EXPECT_EQ(sent[1]["content"], "old text");
     EXPECT_EQ(sent.back()["content"],
               (Json::array({Json{{"type", "text"}, {"text", "What is this?"}},
-                            Json{{"type", "image_url"}, {"image_url", Json{{"url", "data:image/png;base64," + *stored.image}}}}})));
-    EXPECT_EQ(ChatViewModel::imageSource(stored), stored.image);
+                            Json{{"type", "image_url"}, {"image_url", Json{{"url", "data:image/png;base64," + *stored.image.text()}}}}})));
+    EXPECT_EQ(ChatViewModel::imageSource(stored), stored.image.text());
 }
 
 TEST_F(ChatRoad, APhotoThatCannotBePreparedStopsTheSend) {

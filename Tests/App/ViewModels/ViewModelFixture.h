@@ -135,7 +135,7 @@ protected:
 
     std::vector<MessagePtr> messages(const std::string& chatId) const {
         auto c = chat->findChat(chatId);
-        return c ? c->messageList : std::vector<MessagePtr>{};
+        return c ? *c->messageList.load() : MessageVector{};
     }
 
     Json lastBody(const std::string& path) const {

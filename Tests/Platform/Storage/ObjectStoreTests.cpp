@@ -133,7 +133,7 @@ TEST(ObjectStoreDatabase, WriteCommitsOrRollsBackAsAWhole) {
 
     // A nested block that fails undoes only itself.
     EXPECT_TRUE(db->write([&](Database& d) -> VoidResult {
-        d.exec("INSERT INTO note (t) VALUES ('outer')");
+        if (auto outer = d.exec("INSERT INTO note (t) VALUES ('outer')"); !outer) return outer;
         EXPECT_FALSE(d.write([](Database& inner) { return inner.exec("INSERT INTO note (t) VALUES ('boom')"); }).ok());
         return Unit{};
     }).ok());
@@ -146,7 +146,7 @@ TEST(ObjectStoreDatabase, SchemaVersionsCreateMigrateOrRefuse) {
         auto db = openOrFail(path, notesSchema(1));
         ASSERT_TRUE(db);
         EXPECT_EQ(db->userVersion().value(), 1);
-        db->exec("INSERT INTO note (t) VALUES ('kept')");
+        ASSERT_TRUE(db->exec("INSERT INTO note (t) VALUES ('kept')"));
     }
     // Migration gets the old version and runs in the transaction that records the new one.
     std::vector<int> seen;
@@ -157,7 +157,7 @@ TEST(ObjectStoreDatabase, SchemaVersionsCreateMigrateOrRefuse) {
     };
     Schema broken = notesSchema(3);
     broken.migrate = [](Database& db, int) -> VoidResult {
-        db.exec("ALTER TABLE note ADD COLUMN half TEXT");
+        if (auto half = db.exec("ALTER TABLE note ADD COLUMN half TEXT"); !half) return half;
         return Error{"Test", 1, "migration failed"};
     };
     auto refused = Database::open(path, broken);
@@ -196,8 +196,8 @@ TEST(ObjectStoreDatabase, UnusableFileIsKeptAsideAndAnEmptyDatabaseStarts) {
         {"damaged pages", [](const std::string& p) {
              {
                  auto db = openOrFail(p, notesSchema());
-                 db->exec("PRAGMA journal_mode=DELETE");
-                 for (int i = 0; i < 200; ++i) db->exec("INSERT INTO note (t) VALUES (hex(randomblob(300)))");
+                 ASSERT_TRUE(db->exec("PRAGMA journal_mode=DELETE"));
+                 for (int i = 0; i < 200; ++i) ASSERT_TRUE(db->exec("INSERT INTO note (t) VALUES (hex(randomblob(300)))"));
              }
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(4096 + 10);
@@ -230,25 +230,79 @@ TEST(ObjectStoreDatabase, UnusableFileIsKeptAsideAndAnEmptyDatabaseStarts) {
 TEST(ObjectStoreDatabase, TransactionsFromManyThreadsDoNotInterleave) {
     auto db = openOrFail(dbPath(), notesSchema());
     ASSERT_TRUE(db);
-    db->exec("INSERT INTO note (n, i) VALUES (1, 0)");
+    ASSERT_TRUE(db->exec("INSERT INTO note (n, i) VALUES (1, 0)"));
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([db] {
             for (int k = 0; k < 100; ++k) {
                 // Read-modify-write: lost updates would show if two transactions interleaved.
-                db->write([](Database& d) -> VoidResult {
+                EXPECT_TRUE(db->write([](Database& d) -> VoidResult {
                     auto get = d.prepare("SELECT i FROM note WHERE n = 1");
-                    get.value().step();
+                    if (auto row = get.value().step(); !row) return row.error();
                     std::int64_t value = get.value().int64(0);
                     auto set = d.prepare("UPDATE note SET i = ? WHERE n = 1");
                     set.value().bind(1, value + 1);
                     return set.value().run();
-                });
+                }));
             }
         });
     }
     for (auto& t : threads) t.join();
     auto get = db->prepare("SELECT i FROM note WHERE n = 1");
-    get.value().step();
+    ASSERT_TRUE(get.value().step());
     EXPECT_EQ(get.value().int64(0), 400);
+}
+
+TEST(ObjectStoreDatabase, PeekValueGivesTheSizeAndOnlySmallValues) {
+    auto db = openOrFail(dbPath(), notesSchema());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("INSERT INTO note (n, t) VALUES (1, 'short'), (2, ''), (3, NULL),"
+                         " (4, 'a text longer than the limit')").ok());
+    struct Case {
+        std::int64_t row;
+        bool ok;
+        std::int64_t size;
+        std::optional<std::string> bytes;
+    };
+    for (const Case& c : {Case{1, true, 5, "short"}, Case{2, true, 0, ""}, Case{3, false, 0, std::nullopt},
+                          Case{4, true, 28, std::nullopt}, Case{9, false, 0, std::nullopt}}) {
+        SCOPED_TRACE(c.row);
+        auto value = db->peekValue("note", "t", c.row, 10);
+        ASSERT_EQ(value.ok(), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(value.value().size, c.size);
+        EXPECT_EQ(value.value().bytes, c.bytes);
+    }
+}
+
+TEST(ObjectStoreDatabase, OpeningChecksOnlyTheTablesItIsToldTo) {
+    struct Case {
+        std::vector<std::string> checked;
+        bool setAside;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"note"}, true}, Case{{"other"}, false}}) {
+        SCOPED_TRACE(c.checked.empty() ? "the whole file" : c.checked.front());
+        Schema schema = notesSchema();
+        schema.create = [](Database& db) {
+            return db.exec("CREATE TABLE note (n INTEGER PRIMARY KEY, i INTEGER, r REAL, t TEXT);"
+                           "CREATE TABLE other (n INTEGER PRIMARY KEY, t TEXT);");
+        };
+        schema.checkedAtOpen = c.checked;
+        const auto path = dbPath("checked-" + std::to_string(c.checked.size()) + (c.setAside ? "a" : "b") + ".sqlite3");
+        {
+            auto db = openOrFail(path, schema);
+            db->exec("PRAGMA journal_mode=DELETE");
+            for (int i = 0; i < 200; ++i) db->exec("INSERT INTO note (t) VALUES (hex(randomblob(300)))");
+        }
+        {
+            // Pages 2 and 3 are the roots of `note` and `other`; page 10 holds `note` rows.
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(9 * 4096 + 10);
+            std::string junk(3000, '\x5a');
+            f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        }
+        auto opened = Database::open(path, schema);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        EXPECT_EQ(opened.value()->setAside().has_value(), c.setAside);
+    }
 }

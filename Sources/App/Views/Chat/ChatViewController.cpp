@@ -4,6 +4,15 @@
 
 #include "ChatViewController.h"
 
+#include "Views/Components/PhotoCache.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "ChatViewModel.h"
 #include "SpeechToTextService.h"
 
@@ -72,6 +81,14 @@ ChatViewController::ChatViewController(Dependencies dependencies, QWidget* paren
 ChatViewController::~ChatViewController() {
     // The bar's text view outlives nothing of ours, but its veto calls back into this screen.
     if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
+    // Nothing of this conversation's photos stays once it is gone.
+    PhotoCache::shared().clear();
+    chatMessages.reset();
+#ifdef __GLIBC__
+    // Once the table and its cells are gone too, what they and the pictures held goes back to
+    // the system rather than staying with the process.
+    QTimer::singleShot(0, qApp, [] { malloc_trim(0); });
+#endif
     oxulog::line("========= Deinit");
 }
 
@@ -262,6 +279,7 @@ void ChatViewController::applyChatList(const ChatListSnapshot& list) {
     if (!found) return;
     oxulog::line("===> tutor id: " + (chatModel ? ModelManagerImpl::describe(*chatModel) : std::string("nil")));
     chatModel = found;
+    chatMessages = found->messageList.load();
     headerView->titleLabel->setText(QString::fromStdString(chatModel->title));
     reloadChatTable();
     if (firstInit) runAfterDelay(0.6, [this] { focusInputOnFirstLoad(); });

@@ -92,6 +92,8 @@ public:
     std::string textInput;
     std::optional<QImage> imageMess;
     ChatPtr chatModel;
+    // chatModel's messages, read when the conversation is shown and held while it is.
+    MessageListPtr chatMessages;
     std::optional<MessageModel> editMessageModel;
     std::unique_ptr<ImagePicker> imagePicker;
 

@@ -43,7 +43,7 @@ int ChatViewController::numberOfSections(ui::TableView&) { return isProcessing ?
 
 int ChatViewController::numberOfRows(ui::TableView&, int section) {
     if (section == 1) return 1;
-    return chatModel ? int(chatModel->messageList.size()) : 0;
+    return chatMessages ? int(chatMessages->size()) : 0;
 }
 
 ui::TableViewCell* ChatViewController::cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
@@ -56,17 +56,18 @@ ui::TableViewCell* ChatViewController::cellForRow(ui::TableView& table, const ui
     }
     auto* cell = table.dequeueCell<ChatCell>();
     if (!cell) return new ui::TableViewCell();
-    if (chatModel && indexPath.row < int(chatModel->messageList.size()))
-        cell->configure(*chatModel->messageList[std::size_t(indexPath.row)]);
+    // A photo is decoded no wider than it can be drawn: the row less its margins.
+    cell->maxPhotoWidth = std::max(1, table.viewport()->width() - 94);
+    if (chatMessages && indexPath.row < int(chatMessages->size())) cell->configure(*(*chatMessages)[std::size_t(indexPath.row)]);
     return cell;
 }
 
 void ChatViewController::didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) { openImageViewer(indexPath); }
 
 void ChatViewController::openImageViewer(const ui::IndexPath& indexPath) {
-    if (!isCanTapImage || indexPath.section != 0 || !chatModel) return;
-    if (indexPath.row < 0 || indexPath.row >= int(chatModel->messageList.size())) return;
-    const auto source = ChatViewModel::imageSource(*chatModel->messageList[std::size_t(indexPath.row)]);
+    if (!isCanTapImage || indexPath.section != 0 || !chatMessages) return;
+    if (indexPath.row < 0 || indexPath.row >= int(chatMessages->size())) return;
+    const auto source = ChatViewModel::imageSource(*(*chatMessages)[std::size_t(indexPath.row)]);
     if (!source) return;
     auto* viewer = new ImageTapViewController();
     viewer->imageData = QString::fromStdString(*source);
@@ -82,9 +83,9 @@ std::vector<ui::ContextMenuAction> ChatViewController::contextMenuActions(ui::Ta
 }
 
 std::vector<ui::ContextMenuAction> ChatViewController::contextMenuActions(const ui::IndexPath& indexPath) {
-    if (!chatModel || indexPath.section != 0) return {};
-    if (indexPath.row < 0 || indexPath.row >= int(chatModel->messageList.size())) return {};
-    const MessageModel message = *chatModel->messageList[std::size_t(indexPath.row)];
+    if (!chatMessages || indexPath.section != 0) return {};
+    if (indexPath.row < 0 || indexPath.row >= int(chatMessages->size())) return {};
+    const MessageModel message = *(*chatMessages)[std::size_t(indexPath.row)];
     const bool isUser = message.role == "user";
     const QString content = QString::fromStdString(message.content);
     const bool isImageLink = canOpenURLString(content);
@@ -120,8 +121,8 @@ std::vector<ui::ContextMenuAction> ChatViewController::contextMenuActions(const 
 }
 
 void ChatViewController::beginEditMessage(const MessageModel& message) {
-    const std::optional<QImage> image = message.image ? imageFromBase64(QString::fromStdString(*message.image))
-                                                      : std::nullopt;
+    const std::optional<std::string> stored = message.image.text();
+    const std::optional<QImage> image = stored ? imageFromBase64(QString::fromStdString(*stored)) : std::nullopt;
     imageMess = image;
     inputChatView->update(chatMode, imageMess);
     editMessageModel = message;

@@ -143,8 +143,9 @@ APIChatContext ChatViewModel::chatContext(const std::string& chatId) const {
     context.systemPrompt = systemPrompt(chatId);
     if (const ChatPtr chat = findChat(chatId)) {
         std::vector<APIChatMessage> messages;
-        messages.reserve(chat->messageList.size());
-        for (const auto& m : chat->messageList) messages.push_back({m->role, m->content, m->image});
+        const MessageListPtr stored = chat->messageList.load();
+        messages.reserve(stored->size());
+        for (const auto& m : *stored) messages.push_back({m->role, m->content, m->image});
         context.messages = std::move(messages);
     }
     std::weak_ptr<const ChatViewModel> weak = std::static_pointer_cast<const ChatViewModel>(shared_from_this());
@@ -291,9 +292,9 @@ void ChatViewModel::sortChatsByEditedDate(std::vector<ChatPtr>& chats) {
 std::optional<std::string> ChatViewModel::imageSource(const MessageModel& message) {
     // A stored image is a photo's base64 text (which has no ':') or a picture's address; any
     // other scheme is not a picture.
-    if (message.image && !message.image->empty() &&
-        (isWebAddress(*message.image) || message.image->find(':') == std::string::npos)) {
-        return message.image;
+    if (message.image.hasText()) {
+        const std::optional<std::string> image = message.image.text();
+        if (image && !image->empty() && (isWebAddress(*image) || image->find(':') == std::string::npos)) return image;
     }
     if ((message.role == "system" || message.role == "assistant") && isWebAddress(message.content)) return message.content;
     return std::nullopt;

@@ -119,7 +119,8 @@ void UpdateTitleChatPopup::renameChat() {
     const QString text = titleChatTextView->text();
     if (text.isEmpty()) return;
     if (chatId.empty()) return;
-    modelManager.renameChat(chatId, text.toStdString());
+    // A rename that could not be stored keeps the popup and its text; the manager printed why.
+    if (!modelManager.renameChat(chatId, text.toStdString())) return;
     if (dismissAction) dismissAction();
 }
 

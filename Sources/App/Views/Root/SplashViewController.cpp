@@ -43,15 +43,17 @@ void SplashViewController::viewDidLoad() {
 
 void SplashViewController::startCountdown() {
     splashScreenLabel->setText(countdownText(secondsRemaining));
+    scheduleCountdownTick();
+}
+
+// A repeating 1 s timer: each tick schedules the next until the count reaches 0.
+void SplashViewController::scheduleCountdownTick() {
     QPointer<SplashViewController> guard(this);
-    // A repeating 1 s timer: each tick schedules the next until the count reaches 0.
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [guard, next] {
+    countdownTimer.set(dispatchMainAfter(1.0, [guard] {
         if (!guard) return;
         guard->decrementCounter();
-        if (guard->secondsRemaining > 0) guard->countdownTimer.set(dispatchMainAfter(1.0, *next));
-    };
-    countdownTimer.set(dispatchMainAfter(1.0, *next));
+        if (guard->secondsRemaining > 0) guard->scheduleCountdownTick();
+    }));
 }
 
 void SplashViewController::decrementCounter() {

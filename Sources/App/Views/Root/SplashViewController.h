@@ -24,6 +24,7 @@ public:
     void decrementCounter();
     void startMobileAds();
     void startCountdown();
+    void scheduleCountdownTick();
     bool hasHandedOver() const { return handedOver; }
 
     void presentTabbarFromAdService() override;

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Dispatch/Clock.h"
+#include "Foundation/Log.h"
 #include "Foundation/PrivateFiles.h"
 
 #include <QString>
@@ -53,9 +54,9 @@ Result<std::string> moveAside(const std::string& path) {
     return target;
 }
 
-// Reads every page once, so that a damaged file is found at open rather than halfway through
-// a load.
-VoidResult quickCheck(const std::string& path) {
+// Reads every page once (of the given tables and their indexes, or of the whole file), so that a
+// damaged file is found at open rather than halfway through a load.
+VoidResult quickCheck(const std::string& path, const std::vector<std::string>& tables) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     VoidResult result = Unit{};
@@ -64,17 +65,24 @@ VoidResult quickCheck(const std::string& path) {
     } else {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            std::string text = verdict ? verdict : "";
-            if (text != "ok") result = Error{"ObjectStore", SQLITE_CORRUPT, "Could not open " + path + ": " + text};
-        } else if (rc != SQLITE_DONE) {
-            result = sqliteError(db, rc, "Could not open " + path);
+        // Table names come from the program's own schema, never from outside.
+        std::vector<std::string> checks;
+        for (const auto& table : tables) checks.push_back("PRAGMA quick_check(\"" + table + "\")");
+        if (checks.empty()) checks.push_back("PRAGMA quick_check(1)");
+        for (const auto& check : checks) {
+            sqlite3_stmt* stmt = nullptr;
+            rc = sqlite3_prepare_v2(db, check.c_str(), -1, &stmt, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                std::string text = verdict ? verdict : "";
+                if (text != "ok") result = Error{"ObjectStore", SQLITE_CORRUPT, "Could not open " + path + ": " + text};
+            } else if (rc != SQLITE_DONE) {
+                result = sqliteError(db, rc, "Could not open " + path);
+            }
+            sqlite3_finalize(stmt);
+            if (!result) break;
         }
-        sqlite3_finalize(stmt);
     }
     sqlite3_close_v2(db);
     return result;
@@ -120,7 +128,7 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
         restrictToOwner(path);
         // Checked through a read-only connection first: closing a read-write connection to a
         // damaged file would let SQLite delete its -wal, which belongs with the kept copy.
-        if (auto r = quickCheck(path); !r) {
+        if (auto r = quickCheck(path, schema.checkedAtOpen); !r) {
             if (isUnusableFileCode(r.error().code)) failure = Failure::UnusableFile;
             return r.error();
         }
@@ -139,8 +147,9 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
     sqlite3_busy_timeout(database->db, 5000);
     // WAL lets readers go on while a write commits; NORMAL sync is durable across app crashes
     // in that mode and keeps a commit off fsync.
-    // Memory-mapped reads keep a full history load linear once it outgrows the page cache.
-    if (auto r = database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=268435456;"); !r)
+    // No memory-mapped reads: pages read through a map stay in the process's resident memory,
+    // so reading large values (pictures) would grow it with everything ever read.
+    if (auto r = database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=0;"); !r)
         return r.error();
     if (auto r = database->applySchema(schema, failure); !r) return r.error();
     return database;
@@ -222,12 +231,18 @@ VoidResult Database::write(const std::function<VoidResult(Database&)>& body) {
     }
     if (outer) {
         // A failed COMMIT may already have ended the transaction; only roll back an open one.
-        if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
+        if (!sqlite3_get_autocommit(db)) reportFailure(exec("ROLLBACK"), "ROLLBACK");
     } else {
-        exec("ROLLBACK TO " + savepoint);
-        exec("RELEASE " + savepoint);
+        reportFailure(exec("ROLLBACK TO " + savepoint), "ROLLBACK TO");
+        reportFailure(exec("RELEASE " + savepoint), "RELEASE");
     }
     return result;
+}
+
+// The clean-up after a failed write keeps the write's own error for the caller; a clean-up that
+// fails too is printed, since SQLite may then hold the transaction open.
+void Database::reportFailure(const VoidResult& cleanup, std::string_view step) {
+    if (!cleanup) oxulog::line("ObjectStore: " + std::string(step) + " failed: " + cleanup.error().message);
 }
 
 VoidResult Database::read(const std::function<VoidResult(Database&)>& body) {
@@ -237,8 +252,34 @@ VoidResult Database::read(const std::function<VoidResult(Database&)>& body) {
         if (auto begin = exec("BEGIN"); !begin) return begin;
     }
     VoidResult result = body(*this);
-    if (outer) exec(result ? "COMMIT" : "ROLLBACK");
+    if (outer) reportFailure(exec(result ? "COMMIT" : "ROLLBACK"), result ? "COMMIT" : "ROLLBACK");
     return result;
+}
+
+Result<Database::ValueBytes> Database::peekValue(const char* table, const char* column, std::int64_t row,
+                                                 std::int64_t readUpTo) {
+    std::lock_guard lock(mutex);
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(db, "main", table, column, row, 0, &blob);
+    if (rc != SQLITE_OK) {
+        Error error = sqliteError(db, rc, std::string("Could not open ") + table + "." + column);
+        sqlite3_blob_close(blob);
+        return error;
+    }
+    ValueBytes value;
+    value.size = sqlite3_blob_bytes(blob);
+    if (value.size <= readUpTo) {
+        std::string bytes(static_cast<std::size_t>(value.size), '\0');
+        rc = value.size > 0 ? sqlite3_blob_read(blob, bytes.data(), static_cast<int>(value.size), 0) : SQLITE_OK;
+        if (rc != SQLITE_OK) {
+            Error error = sqliteError(db, rc, std::string("Could not read ") + table + "." + column);
+            sqlite3_blob_close(blob);
+            return error;
+        }
+        value.bytes = std::move(bytes);
+    }
+    sqlite3_blob_close(blob);
+    return value;
 }
 
 std::int64_t Database::lastInsertRowId() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -25,6 +26,9 @@ struct Schema {
     std::function<VoidResult(Database&)> create;
     // Called with the version the file was written with (lower than `version`).
     std::function<VoidResult(Database&, int oldVersion)> migrate;
+    // The tables whose pages are checked when an existing file is opened; empty: every page of
+    // the file. Checking every page costs as much as reading the whole file.
+    std::vector<std::string> checkedAtOpen;
 };
 
 // One SQLite connection in WAL mode, safe to share between threads: every call and every read()
@@ -61,10 +65,20 @@ public:
     // Runs body in one read transaction (one consistent view of the file).
     VoidResult read(const std::function<VoidResult(Database&)>& body);
 
+    // The size in bytes of one stored text or blob, found without reading it, and the value
+    // itself when it is at most readUpTo bytes long. An error when the row is missing or the
+    // value is NULL or not text/blob.
+    struct ValueBytes {
+        std::int64_t size = 0;
+        std::optional<std::string> bytes;
+    };
+    Result<ValueBytes> peekValue(const char* table, const char* column, std::int64_t row, std::int64_t readUpTo);
+
     std::int64_t lastInsertRowId();
     int changes();
 
 private:
+    static void reportFailure(const VoidResult& cleanup, std::string_view step);
     explicit Database(std::string path);
     enum class Failure { Other, UnusableFile };
     static Result<std::shared_ptr<Database>> tryOpen(const std::string& path, const Schema& schema, Failure& failure);

@@ -1,5 +1,7 @@
 #include "ChatCell.h"
 
+#include "Views/Components/PhotoCache.h"
+
 #include "ChatScreenState.h"
 #include "Foundation/Log.h"
 #include "Views/Components/AppColor.h"
@@ -117,16 +119,18 @@ void ChatCell::configure(const MessageModel& message) {
     else loadingSpeechView->stopAnimating();
 
     const QString content = QString::fromStdString(message.content);
-    const bool hasImage = message.image && !message.image->empty();
-    const QString image = hasImage ? QString::fromStdString(*message.image) : QString();
+    const bool hasImage = message.image.hasText();
     if (assistantSide) {
-        showUserContent(QString(), QString());
+        // An assistant picture is an address (short, held with the message).
+        const std::optional<std::string> text = hasImage ? message.image.text() : std::nullopt;
+        const QString image = text ? QString::fromStdString(*text) : QString();
+        showUserContent(QString(), MessageImage());
         if (hasImage) showAssistantContent(QStringLiteral("Here is your image with prompt:\n") + content, image);
         else if (canOpenURLString(content)) showAssistantContent(QStringLiteral("Here is your image"), content);
         else showAssistantContent(content, QString());
     } else {
         showAssistantContent(QString(), QString());
-        showUserContent(content, image);
+        showUserContent(content, message.image);
     }
 }
 
@@ -168,16 +172,17 @@ void ChatCell::loadAssistantPicture(const QString& urlText) {
     });
 }
 
-void ChatCell::showUserContent(const QString& text, const QString& base64) {
+void ChatCell::showUserContent(const QString& text, const MessageImage& image) {
     const double s = designScale();
-    userView->setVisible(!text.isEmpty() || !base64.isEmpty());
+    userView->setVisible(!text.isEmpty() || image.hasText());
     userTextMessageLabel->setText(text);
-    // Every table reload configures the visible rows again: decode a photo only when it changed.
-    if (base64 != decodedPhotoBase64) {
-        decodedPhotoBase64 = base64;
-        decodedPhoto = base64.isEmpty() ? std::nullopt : imageFromBase64(base64);
+    // Every table reload configures the visible rows again: look a photo up only when it changed.
+    const std::string key = image.hasText() ? image.key() + "@" + std::to_string(maxPhotoWidth) : std::string();
+    if (key != shownPhotoKey) {
+        shownPhotoKey = key;
+        shownPhoto = key.empty() ? std::nullopt : PhotoCache::shared().picture(image, maxPhotoWidth);
     }
-    const std::optional<QImage>& photo = decodedPhoto;
+    const std::optional<QImage>& photo = shownPhoto;
     // The photo sits 10 above the text (none when either is missing).
     userLabelTopConstraint.setConstant(photo && !text.isEmpty() ? 10 * s : 0);
     if (!photo) {
@@ -215,6 +220,8 @@ void ChatCell::prepareForReuse() {
     assistantImageMessageImageView->clear();
     assistantImageURL.clear();
     userImageMessageImageView->clear();
+    shownPhotoKey.clear();
+    shownPhoto.reset();
     loadingSpeechView->stopAnimating();
 }
 

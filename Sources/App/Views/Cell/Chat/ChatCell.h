@@ -41,7 +41,11 @@ public:
     void configure(const MessageModel& message);
     // Fill one side; two empty strings hide it.
     void showAssistantContent(const QString& text, const QString& imageURL);
-    void showUserContent(const QString& text, const QString& base64);
+    // The user's photo comes from the shared PhotoCache, decoded at most maxPhotoWidth wide.
+    void showUserContent(const QString& text, const MessageImage& photo);
+
+    // The widest a user photo is drawn (the table sets it from its width); 0: the photo's own.
+    int maxPhotoWidth = 0;
 
     void prepareForReuse() override;
     bool hasHeightForWidth() const override { return true; }
@@ -60,6 +64,6 @@ private:
     ui::LayoutConstraint userImageAspectConstraint;    // height follows width
     ui::LayoutConstraint userImageZeroConstraints;     // 0 × 0 without a photo
     QString assistantImageURL;  // the address shown or loading in the assistant picture
-    QString decodedPhotoBase64;  // the user photo text last decoded, and what it gave
-    std::optional<QImage> decodedPhoto;
+    std::string shownPhotoKey;  // the user photo shown (cache key and width), and the picture
+    std::optional<QImage> shownPhoto;
 };

@@ -84,7 +84,7 @@ void HistoryCell::configure(const ChatModel& chat, bool isLast) {
     Q_UNUSED(isLast);  // the gap after the card is the row's height
     const QString title = QString::fromStdString(chat.title);
     // One line each: a multi-line last message shows its first line.
-    const QString last = chat.messageList.empty() ? QString() : QString::fromStdString(chat.messageList.back()->content);
+    const QString last = chat.messageList.empty() ? QString() : QString::fromStdString(chat.messageList.last()->content);
     messageLabel->setText(last.section(QLatin1Char('\n'), 0, 0));
     nameLabel->setText(title);
 

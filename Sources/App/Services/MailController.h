@@ -1,0 +1,58 @@
+#pragma once
+
+#include "MailComposeDialog.h"
+#include "MailComposeViewController.h"
+#include "MailDraft.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+// The app's one way to the mail composer. It hands out a composer for the caller to fill and
+// present, and is that composer's delegate: on finish it calls the caller's completion (which
+// then closes the composer) or closes the composer itself, and forgets it. One composer at a
+// time: a new request closes the one held and drops its completion uncalled. When mail cannot
+// be sent it hands out nothing and opens the draft as a mailto: address instead.
+class MailController : public MailComposeViewControllerDelegate {
+public:
+    using CompletionHandler =
+        std::function<void(MailComposeViewController* composer, MailComposeResult result, const std::optional<Error>& error)>;
+
+    static MailController& shared();
+    MailController() = default;
+    ~MailController() override;
+    MailController(const MailController&) = delete;
+    MailController& operator=(const MailController&) = delete;
+
+    // The desktop composer; `fallback` is what the mailto: address carries when none can be made.
+    MailComposeDialog* makeMailComposer(CompletionHandler completion = {}, const MailDraft& fallback = {});
+
+    template <MailComposeViewControllerType Composer>
+    Composer* makeMailComposerOfType(CompletionHandler completion = {}, const MailDraft& fallback = {}) {
+        if (!Composer::canSendMail()) {
+            openMailto(fallback);
+            return nullptr;
+        }
+        dropHeldComposer();
+        auto* composer = new Composer();
+        hold(composer, composer, std::move(completion));
+        return composer;
+    }
+
+    void mailComposeController(MailComposeViewController* controller, MailComposeResult result,
+                               const std::optional<Error>& error) override;
+
+    // The composer now shown, if any.
+    MailComposeViewController* heldComposer() const;
+
+private:
+    static void openMailto(const MailDraft& draft);
+    void dropHeldComposer();
+    void hold(MailComposeViewController* composer, QObject* object, CompletionHandler completion);
+    void forget();
+
+    CompletionHandler completionHandler;
+    MailComposeViewController* mailComposeViewController = nullptr;
+    QPointer<QObject> mailComposeObject;
+};

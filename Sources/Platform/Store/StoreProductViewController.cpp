@@ -1,0 +1,117 @@
+#include "StoreProductViewController.h"
+
+#include "StoreCatalogue.h"
+
+#include "System/URLOpener.h"
+#include "Widgets/Layout/ConstraintLayout.h"
+
+namespace {
+
+const QColor sheetBackground(255, 255, 255);
+const QColor mainText(17, 17, 17);
+const QColor secondaryText(110, 110, 115);
+const QColor actionBlue(0, 122, 255);
+const QColor tileColor(229, 229, 234);
+
+QFont fontOf(int pixels, QFont::Weight weight) {
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+}  // namespace
+
+StoreProductViewController::StoreProductViewController(QWidget* parent) : ui::ViewController(parent) { setupViews(); }
+
+void StoreProductViewController::setDelegate(StoreProductViewControllerDelegate* delegate) {
+    delegateObject = dynamic_cast<QObject*>(delegate);
+    delegateInterface = delegateObject ? delegate : nullptr;
+}
+
+StoreProductViewControllerDelegate* StoreProductViewController::delegate() const {
+    return delegateObject ? delegateInterface : nullptr;
+}
+
+void StoreProductViewController::setupViews() {
+    setBackgroundColor(sheetBackground);
+    doneButton = new ui::Button(this);
+    doneButton->setTitle(QStringLiteral("Done"));
+    doneButton->setTitleColor(actionBlue);
+    doneButton->setTitleFont(fontOf(17, QFont::DemiBold));
+    iconView = new ui::ImageView(this);
+    iconView->setContentMode(ui::ContentMode::aspectFit);
+    iconView->setCornerRadius(22);
+    iconView->setClipsToBounds(true);
+    iconView->setBackgroundColor(tileColor);
+    nameLabel = new ui::Label(this);
+    nameLabel->setFont(fontOf(22, QFont::Bold));
+    nameLabel->setTextColor(mainText);
+    nameLabel->setNumberOfLines(2);
+    sellerLabel = new ui::Label(this);
+    sellerLabel->setFont(fontOf(15, QFont::Normal));
+    sellerLabel->setTextColor(secondaryText);
+    summaryLabel = new ui::Label(this);
+    summaryLabel->setFont(fontOf(15, QFont::Normal));
+    summaryLabel->setTextColor(mainText);
+    summaryLabel->setNumberOfLines(0);
+    openButton = new ui::Button(this);
+    openButton->setTitle(QStringLiteral("Open in browser"));
+    openButton->setTitleColor(Qt::white);
+    openButton->setTitleFont(fontOf(16, QFont::DemiBold));
+    openButton->setBackgroundColor(actionBlue);
+    openButton->setCornerRadius(12);
+
+    using ui::layout;
+    layout(doneButton).top().equalTo(this).offset(14);
+    layout(doneButton).trailing().equalTo(this).offset(-18);
+    layout(iconView).top().equalTo(doneButton).bottom().offset(20);
+    layout(iconView).leading().equalTo(this).offset(20);
+    layout(iconView).size().equalTo(QSizeF(100, 100));
+    layout(nameLabel).top().equalTo(iconView).top().offset(8);
+    layout(nameLabel).leading().equalTo(iconView).trailing().offset(16);
+    layout(nameLabel).trailing().lessThanOrEqualTo(this).offset(-20);
+    layout(sellerLabel).top().equalTo(nameLabel).bottom().offset(4);
+    layout(sellerLabel).leading().equalTo(nameLabel);
+    layout(sellerLabel).trailing().lessThanOrEqualTo(this).offset(-20);
+    layout(openButton).top().equalTo(iconView).bottom().offset(20);
+    layout(openButton).horizontalEdges().equalTo(this).inset(20);
+    layout(openButton).height().equalTo(44);
+    layout(summaryLabel).top().equalTo(openButton).bottom().offset(20);
+    layout(summaryLabel).horizontalEdges().equalTo(this).inset(20);
+
+    QPointer<StoreProductViewController> self(this);
+    connect(doneButton, &QAbstractButton::clicked, this, [self] {
+        if (self) self->finish();
+    });
+    connect(openButton, &QAbstractButton::clicked, this, [self] {
+        if (self) self->openInBrowser();
+    });
+}
+
+void StoreProductViewController::loadProduct(const QString& identifier, LoadCompletion completion) {
+    QPointer<StoreProductViewController> self(this);
+    StoreCatalogue::load(identifier, this, [self, completion = std::move(completion)](const Result<StoreProduct>& answer) {
+        if (!self) return;
+        if (answer) self->show(answer.value());
+        if (completion) completion(bool(answer), answer ? std::nullopt : std::optional<Error>(answer.error()));
+    });
+}
+
+void StoreProductViewController::show(const StoreProduct& value) {
+    loadedProduct = value;
+    nameLabel->setText(value.name);
+    sellerLabel->setText(value.seller);
+    summaryLabel->setText(value.summary);
+    if (!value.iconImage.isEmpty()) iconView->setImageNamed(value.iconImage);
+    openButton->setVisible(value.pageUrl.isValid() && !value.pageUrl.isEmpty());
+}
+
+void StoreProductViewController::openInBrowser() {
+    if (!loadedProduct || loadedProduct->pageUrl.scheme() != QLatin1String("https")) return;
+    URLOpener::shared().open(loadedProduct->pageUrl);
+}
+
+void StoreProductViewController::finish() {
+    if (auto* target = delegate()) target->productViewControllerDidFinish(this);
+}

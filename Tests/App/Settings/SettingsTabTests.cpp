@@ -1,0 +1,248 @@
+#include "SettingsFixture.h"
+
+#include "Mail/MailComposer.h"
+#include "Services/MailComposeDialog.h"
+#include "Store/StoreCatalogue.h"
+#include "Store/StoreProductViewController.h"
+#include "Views/Components/AboutItemView.h"
+#include "Views/Components/AppItemView.h"
+#include "Views/Components/DesignScale.h"
+#include "Views/Popup/PopupVoices.h"
+#include "Views/TabSetting/LogoViewController.h"
+#include "Widgets/ShareSheet.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+// Records the samples asked for instead of playing them; one counts as playing until stopped.
+class RecordingAudioService : public AudioService {
+public:
+    std::vector<std::string> requested;
+    void playSound(const std::string& name, const std::string& extension) override {
+        requested.push_back(name + "." + extension);
+        setAudioPlayer(std::make_unique<AudioPlayer>(QByteArray()));
+    }
+};
+
+QRect frameInWindow(const QWidget* view) { return QRect(view->mapTo(view->window(), QPoint(0, 0)), view->size()); }
+
+}  // namespace
+
+class SettingsTab : public SettingsFixture {
+protected:
+    // Closes whatever the screen presents, at once.
+    void closePresented(TabSettingViewController* screen) {
+        if (screen->presentedViewController()) screen->dismiss(false);
+        settle();
+    }
+};
+
+TEST_F(SettingsTab, EachAboutPositionHasItsFixedAction) {
+    auto* screen = showSettings();
+    struct Case {
+        int index;
+        const char* opens;  // the address handed to the desktop; "" for none
+        bool shares;
+    };
+    const Case cases[] = {
+        {0, "", true},
+        {1, "https://oxu.app/terms", false},
+        {2, "https://oxu.app/privacy", false},
+        {3, "https://oxu.app/contact", false},
+        {4, "mailto:support@oxu.app", false},
+        {5, "https://oxu.app/contact", false},
+        {6, "", false},
+        {-1, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        opened.clear();
+        screen->handleAboutRow(c.index);
+        settle();
+        const auto* sheet = qobject_cast<ui::ShareSheet*>(screen->presentedViewController());
+        EXPECT_EQ(sheet != nullptr, c.shares);
+        if (std::string(c.opens).empty()) {
+            EXPECT_TRUE(opened.empty());
+        } else {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].toString(QUrl::RemoveQuery), QString::fromLatin1(c.opens));
+        }
+        if (c.shares) screenshot(QStringLiteral("settings-share-sheet"));
+        closePresented(screen);
+    }
+}
+
+TEST_F(SettingsTab, SupportMailWithoutAMailProgramKeepsTheWholeMessageInTheAddress) {
+    auto* screen = showSettings();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        opened.clear();
+        screen->handleAboutRow(4);
+        settle();
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        ASSERT_EQ(opened.size(), 1u);
+        const QUrl& url = opened[0];
+        EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(url.path(), QStringLiteral("support@oxu.app"));
+        const QUrlQuery query(url);
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Request support on OXU"));
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                  QStringLiteral("\n---\nApp Name: OXU\nVersion: ") + QString::fromStdString(appVersion()));
+        // Line breaks and spaces travel encoded.
+        EXPECT_TRUE(url.toEncoded().contains("%0A---%0AApp%20Name"));
+    }
+}
+
+TEST_F(SettingsTab, SupportMailWithAMailProgramShowsTheFilledComposerAndSendCloses) {
+    MailComposer::setCanSendMailProvider([] { return true; });
+    auto* screen = showSettings();
+    AboutItemView* supportRow = qobject_cast<AboutItemView*>(screen->aboutStackView->arrangedSubviews().at(4));
+    click(supportRow->button);
+    settle();
+    auto* composer = qobject_cast<MailComposeDialog*>(screen->presentedViewController());
+    ASSERT_NE(composer, nullptr);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(composer->toRecipients(), QStringList{QStringLiteral("support@oxu.app")});
+    EXPECT_EQ(composer->subject(), QStringLiteral("Request support on OXU"));
+    EXPECT_TRUE(composer->messageBody().startsWith(QStringLiteral("\n---\nApp Name: OXU\nVersion: ")));
+    screenshot(QStringLiteral("settings-mail-composer"));
+
+    QPointer<MailComposeDialog> shown(composer);
+    click(composer->sendButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].path(), QStringLiteral("support@oxu.app"));
+    ASSERT_TRUE(waitUntil([&] { return !shown; }, 3000));
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(SettingsTab, TheHapticSwitchShowsTheStoredValueAndOnlyUserTogglesWriteIt) {
+    UserDefaultService::shared().setIsOnHaptic(false);
+    auto* screen = showSettings();
+    ui::Switch* toggle = screen->appView->hapticToggle;
+    EXPECT_FALSE(toggle->isOn());
+    click(toggle);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(UserDefaultService::shared().isOnHaptic());
+    click(toggle);
+    EXPECT_FALSE(UserDefaultService::shared().isOnHaptic());
+    toggle->setOn(true);
+    settle();
+    EXPECT_FALSE(UserDefaultService::shared().isOnHaptic());
+}
+
+TEST_F(SettingsTab, TheVoicePillNamesTheStoredVoiceAndFollowsEveryChange) {
+    struct Case {
+        const char* voice;
+        std::optional<QString> shown;
+    };
+    for (const Case c : {Case{"alloy", "Oxu 1"}, Case{"echo", "Oxu 2"}, Case{"nova", "Oxu 3"}, Case{"onyx", "Oxu 4"},
+                         Case{"shimmer", std::nullopt}, Case{"", std::nullopt}}) {
+        SCOPED_TRACE(c.voice);
+        EXPECT_EQ(AppView::voiceDisplayName(c.voice), c.shown);
+    }
+
+    auto& manager = ModelManagerImpl::shared();
+    manager.setVoiceConfig(VoiceConfigModel{.voiceID = "nova", .isMute = false});
+    auto* screen = showSettings();
+    EXPECT_EQ(screen->appView->voiceNameLabel->text(), QStringLiteral("Oxu 3"));
+    manager.setVoiceConfig(VoiceConfigModel{.voiceID = "onyx", .isMute = true});
+    settle();
+    EXPECT_EQ(screen->appView->voiceNameLabel->text(), QStringLiteral("Oxu 4"));
+    manager.setVoiceConfig(VoiceConfigModel{.voiceID = "unknown", .isMute = true});
+    settle();
+    EXPECT_EQ(screen->appView->voiceNameLabel->text(), QStringLiteral("Oxu 4"));
+}
+
+TEST_F(SettingsTab, TheVoicesPopoverOpensUnderThePillAndItsSampleStopsWhenTheTabIsLeft) {
+    auto* screen = showSettings();
+    auto recorder = std::make_unique<RecordingAudioService>();
+    RecordingAudioService* player = recorder.get();
+    screen->setAudioService(std::move(recorder));
+
+    click(screen->appView->pickVoiceButton);
+    settle();
+    auto* popup = qobject_cast<PopupVoices*>(screen->presentedViewController());
+    ASSERT_NE(popup, nullptr);
+    screenshot(QStringLiteral("settings-voices-popover"));
+    // The pill is deep inside the page: the popover sits just under it, not near the page's top.
+    const QRect pill = frameInWindow(screen->appView->pickVoiceButton);
+    const QRect card = frameInWindow(popup);
+    EXPECT_NEAR(card.top(), pill.bottom() + 1 + 4, 2);
+    EXPECT_LE(card.left(), pill.center().x());
+    EXPECT_GE(card.right(), pill.center().x() - 1);
+    EXPECT_NEAR(card.height(), 163 * designScale(), 1);
+
+    click(popup->voice4Button);
+    settle();
+    EXPECT_EQ(UserDefaultService::shared().voiceConfig().voiceID, "onyx");
+    EXPECT_EQ(screen->appView->voiceNameLabel->text(), QStringLiteral("Oxu 4"));
+    EXPECT_EQ(player->requested, std::vector<std::string>{"onyx.mp3"});
+    ASSERT_NE(player->audioPlayer(), nullptr);
+
+    navigation->pushViewController(new LogoViewController(), false);
+    settle();
+    EXPECT_EQ(player->audioPlayer(), nullptr);
+}
+
+TEST_F(SettingsTab, AnAppRowShowsItsStoreSheetOnlyWhenItLoads) {
+    std::vector<QString> asked;
+    bool answer = true;
+    StoreCatalogue::setScript([&](const QString& id) -> Result<StoreProduct> {
+        asked.push_back(id);
+        if (!answer) return Error{"Store", 2, "The item could not be found."};
+        return StoreProduct{id, QStringLiteral("Lingo Cards"), QStringLiteral("OXU Labs"), QStringLiteral("Words."),
+                            QStringLiteral("app_lingo_cards"), QUrl(QStringLiteral("https://store.oxu.app/app/id") + id)};
+    });
+    auto* screen = showSettings();
+    struct Case {
+        const char* id;
+        bool loads;
+        bool presented;
+        bool asked;
+    };
+    for (const Case c : {Case{"6502001001", true, true, true}, Case{"6502001002", false, false, true},
+                         Case{"12ab", true, false, false}, Case{"", true, false, false},
+                         Case{"../../etc", true, false, false}}) {
+        SCOPED_TRACE(c.id);
+        asked.clear();
+        answer = c.loads;
+        screen->openAppStorePage(QString::fromLatin1(c.id));
+        settle();
+        auto* sheet = qobject_cast<StoreProductViewController*>(screen->presentedViewController());
+        EXPECT_EQ(sheet != nullptr, c.presented);
+        EXPECT_EQ(!asked.empty(), c.asked);
+        if (!sheet) continue;
+        EXPECT_EQ(sheet->product()->identifier, QString::fromLatin1(c.id));
+        QPointer<StoreProductViewController> shown(sheet);
+        sheet->finish();  // "Done": the screen dismisses it
+        ASSERT_TRUE(waitUntil([&] { return !shown; }, 3000));
+    }
+}
+
+TEST_F(SettingsTab, TappingAnAppRowReplacesAnOpenPopoverWithTheBundledStoresSheet) {
+    auto* screen = showSettings();
+    click(screen->appView->pickVoiceButton);
+    settle();
+    ASSERT_NE(qobject_cast<PopupVoices*>(screen->presentedViewController()), nullptr);
+    auto* firstApp = qobject_cast<AppItemView*>(screen->appStackView->arrangedSubviews().front());
+    screen->scrollView->ensureWidgetVisible(firstApp);
+    settle();
+    // The tap lands outside the popover first (closing it), so the row's action is called.
+    firstApp->buttonAction();
+    settle();
+    auto* sheet = qobject_cast<StoreProductViewController*>(screen->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->product()->name, QStringLiteral("Lingo Cards: Daily Words"));
+    screenshot(QStringLiteral("settings-store-sheet"));
+    click(sheet->openButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://store.oxu.app/app/id6502001001")));
+}
+
+TEST_F(SettingsTab, ChangeAppIconPushesTheChooserAndTheSwipeBackIsOffOnTheTab) {
+    auto* screen = showSettings();
+    EXPECT_FALSE(navigation->isInteractivePopGestureEnabled());
+    click(screen->appView->logoButton);
+    settle();
+    EXPECT_NE(qobject_cast<LogoViewController*>(navigation->topViewController()), nullptr);
+}
