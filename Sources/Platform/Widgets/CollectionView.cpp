@@ -272,6 +272,10 @@ void CollectionView::settle() {
 
 void CollectionView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 2 : event->pixelDelta();
+    if (!scrollEnabled || (passesVerticalWheel && horizontal() && delta.x() == 0)) {
+        event->ignore();
+        return;
+    }
     const int step = horizontal() ? (delta.x() != 0 ? delta.x() : delta.y()) : delta.y();
     if (horizontal()) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step);
     else verticalScrollBar()->setValue(verticalScrollBar()->value() - step);

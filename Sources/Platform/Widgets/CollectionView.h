@@ -61,6 +61,11 @@ public:
     const FlowLayout& flowLayout() const { return flow; }
     void setPagingEnabled(bool enabled) { paging = enabled; }
     void setReorderEnabled(bool enabled) { reorderEnabled = enabled; }
+    // Off: the wheel does not scroll it and goes on to the enclosing scroll area.
+    void setScrollEnabled(bool enabled) { scrollEnabled = enabled; }
+    // On (a sideways strip inside a vertical page): a purely vertical wheel turn goes on to the
+    // enclosing scroll area instead of moving the strip.
+    void setPassesVerticalWheel(bool passes) { passesVerticalWheel = passes; }
     void setBackgroundColor(const QColor& color);
 
     void registerCell(const QString& identifier, ReusePool::Factory factory);
@@ -136,6 +141,8 @@ private:
     QSizeF content;
     std::unordered_map<int, QWidget*> visible;
     bool paging = false;
+    bool scrollEnabled = true;
+    bool passesVerticalWheel = false;
     bool layingOut = false;
     IndexPath selected{-1, -1};
     QVariantAnimation* scrollAnimation = nullptr;

@@ -11,6 +11,7 @@
 #include "Views/Popup/UpdateTitleChatPopup.h"
 
 #include "Widgets/ActivityIndicator.h"
+#include "Widgets/Label.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -111,6 +112,41 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
     settle();
     EXPECT_EQ(ChatViewController::sendButtonState, 3);
     EXPECT_EQ(screen->chatMode, 2);
+}
+
+TEST_F(ChatScreenFixture, ARecordingThatEndsByItselfLeavesTheStopSquare) {
+    storeChat("c1", {});
+    open("c1");
+    auto* bar = screen->inputChatView.get();
+    bar->inputTextView->setText(QString());
+    settle();
+    bar->sendButton->click();
+    settle();
+    ASSERT_EQ(ChatViewController::sendButtonState, 2);
+    recognizer->emit(SpeechRecognitionEvent::partial("turn on the lights"));
+    recognizer->emit(SpeechRecognitionEvent::final("turn on the lights"));
+    settle();
+    EXPECT_EQ(ChatViewController::sendButtonState, 3) << "the recogniser finished: the text can be sent";
+
+    bar->inputTextView->setText(QString());
+    advance(0.4);
+    bar->sendButton->click();
+    settle();
+    ASSERT_EQ(ChatViewController::sendButtonState, 2);
+    recognizer->emit(SpeechRecognitionEvent::failure(Error{"Speech", 1, "no speech"}));
+    settle();
+    EXPECT_EQ(ChatViewController::sendButtonState, 1);
+
+    // No microphone: nothing records and the button stays a microphone.
+    recognizer->setAvailability(Error{"Speech", 2, "No speech model is installed."});
+    advance(0.4);
+    bar->sendButton->click();
+    settle();
+    EXPECT_EQ(ChatViewController::sendButtonState, 1);
+    bool shown = false;
+    for (auto* label : screen->findChildren<ui::Label*>())
+        if (label->isVisible() && label->text() == QStringLiteral("No speech model is installed.")) shown = true;
+    EXPECT_TRUE(shown) << "the reason is on screen";
 }
 
 TEST_F(ChatScreenFixture, PhotoIsScaledStoredAndSentWithTheMessage) {

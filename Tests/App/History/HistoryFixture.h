@@ -7,7 +7,11 @@
 #include "Bases/TabbarViewModel.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "SpeechToTextService.h"
 #include "Views/TabChat/TabChatViewController.h"
+
+#include "Audio/AudioCapture.h"
+#include "Speech/ScriptedSpeechRecognizer.h"
 
 #include "Foundation/Log.h"
 #include "Widgets/Layout/ConstraintLayout.h"
@@ -22,6 +26,21 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// A microphone that is there and hears nothing.
+class QuietMicrophone : public AudioCapture {
+public:
+    VoidResult availability() const override { return Unit{}; }
+    VoidResult start(Tap newTap) override {
+        tap = std::move(newTap);
+        return Unit{};
+    }
+    void stop() override { tap = nullptr; }
+    bool isRunning() const override { return tap != nullptr; }
+
+private:
+    Tap tap;
+};
 
 // The Chat tab on a phone-sized window inside a navigation stack, on virtual time, with one
 // configured model version ("v1") and whatever history the test stores.
@@ -92,7 +111,10 @@ protected:
     }
 
     TabChatViewController* open() {
-        screen = new TabChatViewController();
+        TabChatViewController::Dependencies deps;
+        deps.speechToTextService =
+            std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<QuietMicrophone>());
+        screen = new TabChatViewController(std::move(deps));
         navigation = new ui::NavigationController(screen);
         window->show();
         ui::setRootViewController(window, navigation);

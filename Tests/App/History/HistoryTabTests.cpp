@@ -3,6 +3,7 @@
 #include "Views/Cell/Chat/HistoryCell.h"
 #include "Views/Chat/ChatViewController.h"
 #include "Views/Components/HistorySection.h"
+#include "Views/Shared/InputBarController.h"
 
 #include "Views/Components/AppColor.h"
 #include "Views/Components/ViewHelpers.h"
@@ -238,5 +239,110 @@ TEST_F(HistoryTab, ScreenshotOfAllFourGroups) {
     auto* card = qobject_cast<HistoryCell*>(screen->historyTableView->cellForRow({3, 1}));
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->thumbImageView->hasImage());
+    installImageCacheQuery({});
+}
+
+TEST_F(HistoryTab, TheBarStartsANewConversationThatComesFirstUnderToday) {
+    QImage photo(32, 32, QImage::Format_ARGB32);
+    photo.fill(Qt::darkGreen);
+    struct Case {
+        const char* name;
+        QString text;
+        bool textMode;
+        bool withPhoto;
+    };
+    const Case cases[] = {
+        {"typed text, text reply", QStringLiteral("Plan a picnic"), true, false},
+        {"blanks count as text; picture reply with a photo", QStringLiteral("   "), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store({chat("older", now() - 100, "Older")});
+        open();
+        QApplication::setActiveWindow(window);
+        screen->focusInput();
+        settle();
+        QTest::keyClicks(screen->inputChatView->inputTextView, c.text);
+        if (!c.textMode) screen->inputBar->setOutputMode(false);
+        if (c.withPhoto) screen->inputBar->applyPickedImage(photo);
+        time.advance(0.5);
+        settle();
+        ASSERT_EQ(TabChatViewController::sendButtonState, 3);
+        QTest::mouseClick(screen->inputChatView->sendButton, Qt::LeftButton);
+        time.advance(0.05);
+        settle();
+
+        ASSERT_EQ(navigation->viewControllers().size(), 2u);
+        auto* opened = qobject_cast<ChatViewController*>(navigation->topViewController());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->firstMessage, c.text.toStdString());
+        EXPECT_EQ(opened->isTextMode, c.textMode);
+        EXPECT_EQ(opened->imageMess.has_value(), c.withPhoto);
+        const std::string newId = opened->chatId;
+        // The bar is ready for the next one.
+        EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
+        EXPECT_EQ(TabChatViewController::sendButtonState, 1);
+
+        navigation->popViewController(false);
+        settle();
+        auto* first = qobject_cast<HistoryCell*>(screen->historyTableView->cellForRow({0, 1}));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->nameLabel->text(), "New Conversation");
+        const auto& stored = ModelManagerImpl::shared().chatListPublisher.value()->chatList;
+        ASSERT_FALSE(stored.empty());
+        EXPECT_EQ(stored.front()->id, newId);
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window = new ui::Window();
+        window->resize(393, 852);
+        ui::Screen::shared().setMainWindow(window);
+    }
+}
+
+TEST_F(HistoryTab, AClickOnThePlaceholderOpensTheBarForTyping) {
+    open();
+    QApplication::setActiveWindow(window);
+    const QPoint centre = screen->empyView->centerView->rect().center();
+    QTest::mouseClick(screen->empyView->centerView, Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_TRUE(screen->inputChatView->inputTextView->hasFocus());
+    EXPECT_EQ(screen->inputBar->chatMode, 2);
+    EXPECT_GT(screen->inputChatView->inputTextView->height(), 0);
+}
+
+TEST_F(HistoryTab, ScrollingALongHistoryReusesCardsEachWithItsOwnThumbnail) {
+    installImageCacheQuery([](const QString&, std::function<void(const ImageCacheLookup&)> done) {
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(AppColor::accent);
+        done(ImageCacheLookup{image, std::nullopt});
+    });
+    ModelConfigModel catalogue;
+    catalogue.name = "Oxu";
+    catalogue.versions = {version("v1")};
+    catalogue.versions[0].avatar = "https://example.org/v1.png";
+    RemoteConfigManagerImpl::shared().modelConfigPublisher.accept(catalogue);
+    std::vector<ChatPtr> chats;
+    // Every third belongs to a tutor; every fifth names a model version nobody has.
+    for (int i = 0; i < 300; ++i)
+        chats.push_back(chat(std::to_string(i), now() - i * 3000, "Talk " + std::to_string(i), i % 3 == 0 ? "tutor" : "",
+                             i % 5 == 0 ? "gone" : "v1", "Message " + std::to_string(i)));
+    store(chats);
+    open();
+    auto* table = screen->historyTableView.get();
+    for (double y = 0; y < table->contentHeight(); y += 700) {
+        table->setContentOffset(y);
+        settle();
+        for (const ui::IndexPath& path : table->indexPathsForVisibleRows()) {
+            auto* card = qobject_cast<HistoryCell*>(table->cellForRow(path));
+            if (!card) continue;
+            const int i = card->nameLabel->text().section(' ', 1).toInt();
+            SCOPED_TRACE(i);
+            EXPECT_EQ(card->messageLabel->text(), "Message " + QString::number(i));
+            EXPECT_EQ(!card->thumbLabel->isHidden(), i % 3 == 0);
+            EXPECT_EQ(card->thumbImageView->hasImage(), i % 3 != 0 && i % 5 != 0);
+        }
+        if (y == 2800) screenshot(QStringLiteral("history-long-scrolled"));
+    }
+    EXPECT_LT(table->builtCellCount(), 30);
     installImageCacheQuery({});
 }

@@ -44,7 +44,8 @@ TEST_F(ModelChangeConfirmation, EachTabAcceptsOrCancelsTheWaitingChoice) {
         ui::ViewController* (TabbarViewController::*screen)();
     };
     ColouredAvatars avatars;
-    const Tab tabs[] = {{"history", 1, &TabbarViewController::chatTab}};
+    const Tab tabs[] = {{"home", 0, &TabbarViewController::homeTab}, {"history", 1, &TabbarViewController::chatTab},
+                        {"settings", 2, &TabbarViewController::settingTab}};
     for (const Tab& tab : tabs) {
         for (bool accept : {true, false}) {
             SCOPED_TRACE(std::string(tab.name) + (accept ? ": OK" : ": Cancel"));

@@ -3,7 +3,9 @@
 #include "Ads/MobileAds.h"
 #include "Bases/BaseViewController.h"
 #include "Consent/ConsentInformation.h"
+#include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Dispatch/Clock.h"
 #include "System/URLOpener.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/ViewHelpers.h"
@@ -134,16 +136,27 @@ TEST_F(BaseScreen, SavingAPictureWritesItToPicturesAndToastsOnlyWhenThereIsOne) 
     }, 2000));
 }
 
-TEST_F(BaseScreen, AnInterstitialIsAskedForHalfASecondAfterATabAppears) {
+TEST_F(BaseScreen, TheHomeTabOffersNoInterstitialOnItsFirstAppearanceAndOneAboutASecondAfterEachReturn) {
     VirtualTime time;
     MobileAds::shared().reset();
     MobileAds::shared().setLoadDelay(1);
     ConsentInformation::shared().reset();
     ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
+    UserDefaultService::shared().setAdsConfig(AdsModel{});
     auto* tabbar = new TabbarViewController();
-    ui::setRootViewController(window, tabbar);  // the home tab appears
+    ui::setRootViewController(window, tabbar);  // the home tab appears for the first time
     settle();
-    time.advance(0.49);
+    time.advance(2);
+    EXPECT_EQ(MobileAds::shared().loadRequests().size(), 0u) << "none the moment the app opens";
+    const std::int64_t started = UserDefaultService::shared().adsConfig().interstitialLastTime;
+    EXPECT_EQ(started, Clock::nowSeconds() - 2) << "the first appearance starts the interval clock";
+
+    time.advance(RemoteConfigManagerImpl::shared().adsConfig().interstital.time + 1);
+    auto* home = tabbar->homeTab();
+    home->beginAppearance(false);  // back on the home tab
+    home->endAppearance(false);
+    settle();
+    time.advance(0.99);
     EXPECT_EQ(MobileAds::shared().loadRequests().size(), 0u);
     time.advance(0.02);
     EXPECT_EQ(MobileAds::shared().loadRequests().size(), 1u);

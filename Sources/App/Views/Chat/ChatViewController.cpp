@@ -15,6 +15,8 @@
 
 #include "ChatViewModel.h"
 #include "SpeechToTextService.h"
+#include "Views/Shared/InputBarController.h"
+#include "Widgets/Toast.h"
 
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -228,6 +230,12 @@ void ChatViewController::setupRx() {
             if (self) self->applyChatList(list);
         })
         .disposedBy(disposeBag);
+    speechToTextService->recordingEndedPublisher.asObservable()
+        .observeOn(Schedulers::main())
+        .subscribe([self](const SpeechRecordingEnd&) {
+            if (self) self->handleRecordingEnded();
+        })
+        .disposedBy(disposeBag);
     viewModel->modelManager.voiceConfigPublisher.asObservable()
         .observeOn(Schedulers::main())
         .subscribe([self](const VoiceConfigModel& config) {
@@ -401,7 +409,8 @@ void ChatViewController::sendButtonTapped() {
     switch (sendButtonState) {
     case 1:
         startSpeechInput();
-        sendButtonState = 2;
+        // Without a microphone nothing records: the button stays a microphone.
+        sendButtonState = speechToTextService->isRunning() ? 2 : 1;
         break;
     case 2:
         speechToTextService->stopRecording();
@@ -423,7 +432,17 @@ void ChatViewController::startSpeechInput() {
         [self](const std::string& text, const std::optional<Error>& error) {
             if (self) self->handleSpeechResult(text, error);
         });
-    if (!started) oxulog::line("===> Speech: " + started.error().message);
+    if (!started) {
+        oxulog::line("===> Speech: " + started.error().message);
+        ui::Toast::show(this, QString::fromStdString(started.error().message), InputBarController::messageDuration);
+    }
+}
+
+void ChatViewController::handleRecordingEnded() {
+    // A final result, an error or silence ended the recording: the button leaves the stop square.
+    if (sendButtonState != 2) return;
+    sendButtonState = inputText().isEmpty() ? 1 : 3;
+    inputChatView->sendButton->setState(sendButtonState);
 }
 
 void ChatViewController::handleSpeechResult(const std::string& text, const std::optional<Error>& error) {

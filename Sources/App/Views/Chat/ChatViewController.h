@@ -127,6 +127,7 @@ public:
     void sendButtonTapped();
     void startSpeechInput();
     void handleSpeechResult(const std::string& text, const std::optional<Error>& error);
+    void handleRecordingEnded();
     bool focusEmptyInput();
 
     // Sending.

@@ -1,5 +1,7 @@
 #include "InputChatView.h"
 
+#include "InputStyles.h"
+
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
@@ -60,14 +62,7 @@ void InputChatView::setupViews() {
     inputImageCloseButton->setImageNamed(QStringLiteral("ic_close_image"), QSizeF(24 * s, 24 * s));
 
     auto* text = inputTextView.get();
-    text->setPlaceholder(placeholderText, AppColor::placeholder);
-    text->setTextColor(AppColor::primaryText);
-    text->setBackgroundColor(Qt::transparent);
-    text->setFont(appFont(15, FontWeight::regular));
-    text->document()->setDocumentMargin(0);
-    text->setInsets(QMargins());
-    text->setMinimumTextHeight(50 * s);
-    text->setMaximumTextHeight(140 * s);
+    applyChatInputStyle(text, placeholderText);
     // Read once: a configuration that arrives later applies to bars built after it.
     const std::int64_t limit = RemoteConfigManagerImpl::shared().limitConfigPublisher.value().chat;
     text->setMaximumLength(int(std::clamp<std::int64_t>(limit, 0, INT_MAX)));

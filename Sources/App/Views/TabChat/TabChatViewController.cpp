@@ -7,7 +7,10 @@
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/HistorySection.h"
 #include "Views/Popup/NotificationPopupType.h"
+#include "Views/Shared/ConversationStarter.h"
+#include "Views/Shared/InputBarController.h"
 #include "Views/TabHome/TabHomeViewModel.h"
+#include "SpeechToTextService.h"
 
 #include "Dispatch/Clock.h"
 #include "Dispatch/Schedulers.h"
@@ -19,8 +22,14 @@
 #include <QEvent>
 #include <QPointer>
 
-TabChatViewController::TabChatViewController(QWidget* parent)
-    : BaseViewController(parent), viewModel(ChatViewModel::shared()), homeViewModel(TabHomeViewModel::shared()) {}
+TabChatViewController::TabChatViewController(QWidget* parent) : TabChatViewController(Dependencies{}, parent) {}
+
+TabChatViewController::TabChatViewController(Dependencies dependencies, QWidget* parent)
+    : BaseViewController(parent),
+      viewModel(ChatViewModel::shared()),
+      homeViewModel(TabHomeViewModel::shared()),
+      speechToTextService(dependencies.speechToTextService ? std::move(dependencies.speechToTextService)
+                                                           : std::make_unique<SpeechToTextService>()) {}
 
 TabChatViewController::~TabChatViewController() {
     if (historyTableView.isBuilt()) historyTableView->setDataSource(nullptr);
@@ -70,13 +79,15 @@ void TabChatViewController::setupViews() {
 
     empyView->centerView->installEventFilter(this);
     inputChatView->inputTextView->installEventFilter(this);
-    inputChatView->update(1, std::nullopt);
+    sendButtonState = 1;
+    inputBar = new InputBarController(inputChatView, this, sendButtonState, *speechToTextService, this);
 
     ui::addSubview(this, baseHeader);
     ui::addSubview(this, historyTableView);
     ui::addSubview(this, empyView);
     ui::addSubview(this, inputChatView);
     setupLayout();
+    addErrorPopup();
 }
 
 void TabChatViewController::setupLayout() {
@@ -102,7 +113,11 @@ void TabChatViewController::setupRx() {
     BaseViewController::setupRx();
     setupModelPopup();
     setupModelChangeConfirmation();
+    setupErrorPopup();
     QPointer<TabChatViewController> self(this);
+    inputBar->sendAction = [self] {
+        if (self) self->startNewChat();
+    };
     viewModel->modelManager.chatListPublisher.asObservable()
         .observeOn(Schedulers::main())
         .subscribe([self](const ChatListSnapshot& list) {
@@ -180,15 +195,13 @@ void TabChatViewController::didSelectRow(ui::TableView& table, const ui::IndexPa
 
 void TabChatViewController::openChat(const std::string& chatId) {
     if (!isCanOpenHistoryMessage) return;
-    auto* navigation = navigationController();
-    if (!navigation) return;
-    auto* chat = new ChatViewController;
-    chat->chatId = chatId;
-    chat->hidesBottomBarWhenPushed = true;
-    navigation->pushViewController(chat, true);
+    ConversationStarter::openChat(*this, chatId);
 }
 
-void TabChatViewController::focusInput() { inputChatView->inputTextView->setFocus(Qt::OtherFocusReason); }
+void TabChatViewController::startNewChat() { (void)ConversationStarter(homeViewModel).openNewChat(*this, *inputBar); }
+
+// The bar opens for typing: focusing the text view alone would leave it collapsed, typing unseen.
+void TabChatViewController::focusInput() { inputBar->openKeyboard(); }
 
 // ---------------------------------------------------------------------------------------------
 // Keyboard and clicks

@@ -15,6 +15,8 @@
 #include <vector>
 
 class ChatViewModel;
+class InputBarController;
+class SpeechToTextService;
 class TabHomeViewModel;
 
 // The Chat tab: every stored conversation in four age groups ("TODAY", "YESTERDAY",
@@ -32,8 +34,16 @@ class TabHomeViewModel;
 class TabChatViewController : public BaseViewController, public ui::TableViewDataSource {
     Q_OBJECT
 public:
+    // What a test may hand in; a member left empty is made as in the app.
+    struct Dependencies {
+        std::unique_ptr<SpeechToTextService> speechToTextService;
+    };
     explicit TabChatViewController(QWidget* parent = nullptr);
+    explicit TabChatViewController(Dependencies dependencies, QWidget* parent = nullptr);
     ~TabChatViewController() override;
+
+    // The send button's state (1 microphone, 2 recording, 3 send), the tab's own.
+    static inline int sendButtonState = 1;
 
     static constexpr int groupCount = 4;
     // The conversations of one age group (age = now - editedDate; a future date is "TODAY"),
@@ -44,6 +54,8 @@ public:
     ui::Lazy<ui::TableView> historyTableView{this};
     ui::Lazy<EmptyView> empyView{this};
     ui::Lazy<InputChatView> inputChatView{this};
+    // Drives the bar the same way as on the home tab; made in setupViews.
+    InputBarController* inputBar = nullptr;
 
     // TableViewDataSource
     int numberOfSections(ui::TableView&) override { return groupCount; }
@@ -53,6 +65,8 @@ public:
     void didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
     void openChat(const std::string& chatId);
+    // Stores a new conversation and opens it with the bar's text, output choice and photo.
+    void startNewChat();
     // Empty state and regrouping on every chat-list change.
     void applyChatList(const ChatListSnapshot& list);
     // Regroups the current list against the time now and redraws the rows in view.
@@ -76,6 +90,7 @@ private:
 
     std::shared_ptr<ChatViewModel> viewModel;
     std::shared_ptr<TabHomeViewModel> homeViewModel;
+    std::unique_ptr<SpeechToTextService> speechToTextService;
     // The chat list last published, and its four groups as of the last reload.
     ChatListSnapshot chatList;
     std::array<std::vector<ChatPtr>, groupCount> groups;

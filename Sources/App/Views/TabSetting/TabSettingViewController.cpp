@@ -99,6 +99,7 @@ void TabSettingViewController::setupLayout() {
 void TabSettingViewController::setupRx() {
     BaseViewController::setupRx();
     setupModelPopup();
+    setupModelChangeConfirmation();
     QPointer<TabSettingViewController> self(this);
     appView->pickVoiceAction = [self] {
         if (self) self->showVoicesPopover();

@@ -1,0 +1,179 @@
+#include "HomeFixture.h"
+
+#include "Widgets/Label.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+int state() { return TabHomeViewController::sendButtonState; }
+
+QImage photo() {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    return image;
+}
+
+bool showsText(QWidget* root, const QString& text) {
+    for (auto* label : root->findChildren<ui::Label*>())
+        if (label->isVisible() && label->text() == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
+    ChatViewController::sendButtonState = 1;
+    open();
+    auto* text = barView()->inputTextView.get();
+    ASSERT_EQ(state(), 1);
+
+    tapSend();  // microphone: dictation starts
+    EXPECT_EQ(state(), 2);
+    EXPECT_FALSE(bar().shouldChangeText(QStringLiteral("a"))) << "no typing while dictating";
+    recognizer->emit(SpeechRecognitionEvent::partial("what is a prime"));
+    settle();
+    EXPECT_EQ(text->text(), QStringLiteral(" what is a prime"));
+    EXPECT_EQ(bar().chatMode, 2);
+    screenshot(QStringLiteral("home-bar-recording"));
+    tapSend();  // stop with text: the button offers to send
+    EXPECT_EQ(state(), 3);
+
+    text->setText(QString());
+    settle();
+    EXPECT_EQ(state(), 1) << "an emptied bar shows the microphone";
+    tapSend();
+    tapSend();  // start and stop with nothing said
+    EXPECT_EQ(state(), 1);
+
+    text->setText(QStringLiteral("typed"));
+    settle();
+    EXPECT_EQ(state(), 3);
+    EXPECT_FALSE(bar().shouldChangeText(QStringLiteral("\n"))) << "a return inserts nothing";
+    EXPECT_TRUE(bar().shouldChangeText(QStringLiteral("x")));
+    EXPECT_EQ(ChatViewController::sendButtonState, 1) << "the conversation screen's state is its own";
+}
+
+TEST_F(HomeFixture, ARecordingThatEndsByItselfPutsTheButtonBack) {
+    struct Case {
+        const char* name;
+        std::string partial;
+        SpeechRecognitionEvent end;
+        int expected;
+    };
+    const Case cases[] = {
+        {"final result with text", "hello there", SpeechRecognitionEvent::final("hello there"), 3},
+        {"error, nothing said", "", SpeechRecognitionEvent::failure(Error{"Speech", 3, "lost"}), 1},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        barView()->inputTextView->setText(QString());
+        settle();
+        tapSend();
+        ASSERT_EQ(state(), 2);
+        if (!c.partial.empty()) recognizer->emit(SpeechRecognitionEvent::partial(c.partial));
+        recognizer->emit(c.end);
+        settle();
+        EXPECT_EQ(state(), c.expected);
+    }
+}
+
+TEST_F(HomeFixture, WithoutAMicrophoneTheReasonShowsOnScreenAndTheMicrophoneStays) {
+    open(false);
+    tapSend();
+    EXPECT_EQ(state(), 1);
+    EXPECT_FALSE(bar().lastMessage.isEmpty());
+    EXPECT_TRUE(showsText(screen, bar().lastMessage)) << bar().lastMessage.toStdString();
+    screenshot(QStringLiteral("home-no-microphone"));
+    advance(InputBarController::messageDuration + 0.5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(showsText(screen, bar().lastMessage)) << "the message goes away by itself";
+}
+
+TEST_F(HomeFixture, SendingStoresANewConversationAndOpensItWithTheMessage) {
+    open();
+    bar().setOutputMode(false);
+    bar().applyPickedImage(photo());
+    barView()->inputTextView->setText(QStringLiteral("Draw a lighthouse"));
+    settle();
+    screenshot(QStringLiteral("home-bar-typed-with-photo"));
+    tapSend();
+
+    ASSERT_EQ(storedChats().size(), 1u);
+    const ChatPtr stored = storedChats().front();
+    EXPECT_EQ(stored->title, "New Conversation");
+    EXPECT_EQ(stored->modelID, "v1");
+    EXPECT_EQ(stored->tutorID, "");
+    EXPECT_FALSE(stored->taskID.has_value());
+    ChatViewController* chat = pushedChat();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->chatId, stored->id);
+    EXPECT_EQ(chat->firstMessage, "Draw a lighthouse");
+    EXPECT_FALSE(chat->isTextMode);
+    EXPECT_TRUE(chat->imageMess.has_value());
+    EXPECT_FALSE(chat->hidesBottomBarWhenPushed);
+
+    EXPECT_TRUE(barView()->inputTextView->text().isEmpty());
+    EXPECT_FALSE(bar().imageMess.has_value());
+    EXPECT_EQ(state(), 1);
+    EXPECT_FALSE(bar().isTextMode) << "the output choice stays for the next message";
+}
+
+TEST_F(HomeFixture, TwoConversationsStartedInOneSecondGetTheirOwnIds) {
+    open();
+    for (const char* text : {"first", "second"}) {
+        navigation->popToRootViewController(false);
+        settle();
+        barView()->inputTextView->setText(QString::fromUtf8(text));
+        settle();
+        tapSend();
+    }
+    ASSERT_EQ(storedChats().size(), 2u);
+    EXPECT_NE(storedChats()[0]->id, storedChats()[1]->id);
+}
+
+TEST_F(HomeFixture, NothingIsStoredWithoutAModelVersionOrText) {
+    open();
+    struct Case {
+        const char* name;
+        bool hasModel;
+        QString text;
+    };
+    for (const Case& c : {Case{"no model version", false, QStringLiteral("Hello")}, Case{"empty text", true, QString()}}) {
+        SCOPED_TRACE(c.name);
+        if (c.hasModel) currentModelVersion = version();
+        else currentModelVersion.reset();
+        barView()->inputTextView->setText(c.text);
+        settle();
+        screen->startNewChat();
+        settle();
+        EXPECT_TRUE(storedChats().empty());
+        EXPECT_EQ(pushedChat(), nullptr);
+        EXPECT_EQ(barView()->inputTextView->text(), c.text) << "the text stays in the bar";
+    }
+}
+
+TEST_F(HomeFixture, AFailedWriteKeepsTheTextAndPhotoAndShowsTheError) {
+    open();
+    bar().applyPickedImage(photo());
+    barView()->inputTextView->setText(QStringLiteral("Keep me"));
+    settle();
+    // The history folder cannot be made: a file stands where it should be.
+    const QByteArray home = qgetenv("OXU_HOME");
+    const QString blocked = QDir(QString::fromUtf8(home)).filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("OXU_HOME", (blocked + QStringLiteral("/home")).toUtf8());
+    tapSend();
+    qputenv("OXU_HOME", home);
+
+    EXPECT_EQ(pushedChat(), nullptr);
+    EXPECT_EQ(barView()->inputTextView->text(), QStringLiteral("Keep me"));
+    EXPECT_TRUE(bar().imageMess.has_value());
+    EXPECT_EQ(state(), 3);
+    EXPECT_TRUE(screen->errorPopup->isVisible());
+    screenshot(QStringLiteral("home-send-failed"));
+}
