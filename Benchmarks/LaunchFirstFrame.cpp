@@ -107,7 +107,7 @@ void printRatio() {
         if (b > 0) minimal.push_back(b);
     }
     const double a = benchsupport::median(oxu), b = benchsupport::median(minimal);
-    std::printf("LaunchFirstFrame: OXU launch look %.1f ms, minimal Qt window %.1f ms (medians of %zu/%zu), ratio %.2f\n",
+    std::printf("LaunchFirstFrame: OXU launch look %.1f ms, minimal Qt window %.1f ms (medians of %zu/%zu), ratio %.2f (target <= 2)\n",
                 a * 1000, b * 1000, oxu.size(), minimal.size(), b > 0 ? a / b : 0.0);
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "System/KeyboardManager.h"
 #include "System/TrackingPermission.h"
 #include "Views/Popup/NotificationPopupType.h"
+#include "Views/Root/LaunchScreen.h"
 #include "Views/Root/RootViewController.h"
 #include "Views/Root/SplashViewController.h"
 #include "Widgets/NavigationController.h"
@@ -19,6 +20,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 AppDelegate::AppDelegate()
@@ -31,8 +33,6 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::didFinishLaunching() {
-    auto& userDefault = UserDefaultService::shared();
-
     // 1. The hosted-services clients (configuration, analytics) need no set-up of their own here.
     // 2. The keyboard-avoidance settings.
     auto& keyboard = KeyboardManager::shared();
@@ -42,13 +42,33 @@ bool AppDelegate::didFinishLaunching() {
     keyboard.keyboardDistanceFromTextField = 0;
     keyboard.shouldShowToolbarPlaceholder = false;
 
+    // 5. The window, first with the still launch look: opening the history and building the
+    // configuration manager take longer than a frame, so they come right after the first one.
+    window = makeWindow();
+    if (window) {
+        window->setWindowTitle(QString::fromStdString(appName()));
+        if (auto* phoneWindow = qobject_cast<ui::Window*>(window.data())) phoneWindow->setRootView(new LaunchScreen());
+        window->show();
+    }
+    if (window && window->isVisible()) {
+        waitingForFirstFrame = true;
+        window->installEventFilter(this);
+        // A window that never paints (shown minimised) still gets its app within a second.
+        QTimer::singleShot(1000, this, [this] { finishLaunching(); });
+    } else {
+        finishLaunching();
+    }
+    return true;
+}
+
+void AppDelegate::finishLaunching() {
+    if (launchFinished) return;
+    auto& userDefault = UserDefaultService::shared();
+
     // 3-4. The chat-history database at its schema version (opening migrates it).
     auto store = ChatHistoryStore::openDefault();
     if (!store) oxulog::line("Failed to write to Realm: " + store.error().message);
 
-    // 5. The window.
-    window = makeWindow();
-    if (window) window->setWindowTitle(QString::fromStdString(appName()));
     // A desktop keeps no icon choice between runs: show the stored one again.
     AppIconChoice::declareAndApplyStored(userDefault);
 
@@ -67,16 +87,22 @@ bool AppDelegate::didFinishLaunching() {
     auto* navigation = new ui::NavigationController(makeRootViewController());
     navigation->setHeroEnabled(true);
     navigation->setNavigationBarHidden(true, false);
-    if (window) {
-        ui::setRootViewController(window, navigation);
-        window->show();
-    } else {
-        delete navigation;
-    }
+    if (window) ui::setRootViewController(window, navigation);
+    else delete navigation;
 
     // 10. The screen stays awake while the app is in front.
     IdleTimer::shared().setIdleTimerDisabled(true);
-    return true;
+
+    launchFinished = true;
+    auto waiters = std::move(launchWaiters);
+    launchWaiters.clear();
+    for (auto& action : waiters) action();
+}
+
+void AppDelegate::afterLaunch(std::function<void()> action) {
+    if (!action) return;
+    if (launchFinished) action();
+    else launchWaiters.push_back(std::move(action));
 }
 
 void AppDelegate::applicationDidBecomeActive() {
@@ -110,6 +136,11 @@ void AppDelegate::followApplicationState() {
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window && waitingForFirstFrame && event->type() == QEvent::Paint) {
+        // Finish once this frame is out.
+        waitingForFirstFrame = false;
+        QTimer::singleShot(0, this, [this] { finishLaunching(); });
+    }
     if (watched == window && event->type() == QEvent::WindowStateChange && window->isMinimized())
         applicationDidEnterBackground();
     return QObject::eventFilter(watched, event);

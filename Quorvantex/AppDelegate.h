@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace ui {
 class ViewController;
@@ -27,8 +28,12 @@ public:
     std::function<ui::ViewController*()> makeRootViewController;
     std::function<rx::Observable<bool>()> showAppOpenAd;
 
-    // The launch sequence; returns true.
+    // The launch sequence; returns true. The window shows the still launch look at once; the
+    // history and the root screen follow right after its first frame (at once without a window).
     bool didFinishLaunching();
+    bool isLaunchFinished() const { return launchFinished; }
+    // Runs `action` once the launch has finished (at once when it has).
+    void afterLaunch(std::function<void()> action);
     void applicationDidBecomeActive();
     void applicationDidEnterBackground();
     void showAppOpenAdOnReturn();
@@ -39,4 +44,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void finishLaunching();
+
+    bool launchFinished = false;
+    bool waitingForFirstFrame = false;
+    std::vector<std::function<void()>> launchWaiters;
 };

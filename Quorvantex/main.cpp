@@ -1,8 +1,5 @@
 #include "AppDelegate.h"
-
-#include "Services/AdsLaunch.h"
-#include "Services/ImageLoading.h"
-#include "Widgets/ViewController.h"
+#include "AppLaunch.h"
 
 #include "Widgets/Screen.h"
 
@@ -41,11 +38,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("OXU"));
-    QApplication::setApplicationDisplayName(QStringLiteral("OXU"));
-    QApplication::setApplicationVersion(QStringLiteral(OXU_VERSION));
-    ui::installFontFallback();
-    ImageLoading::install();
+    AppLaunch::prepareApplication();
 
     QCommandLineParser parser;
     QCommandLineOption firstFrameExit(QStringLiteral("first-frame-exit"));
@@ -54,14 +47,18 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     AppDelegate delegate;
-    delegate.didFinishLaunching();
     if (parser.isSet(firstFrameExit)) {
-        if (delegate.window) delegate.window->installEventFilter(new FirstFrameExit(&app));
+        // Watching from before the window is shown: its very first paint counts.
+        auto* watcher = new FirstFrameExit(&app);
+        delegate.makeWindow = [watcher] {
+            auto* window = new ui::Window();
+            window->installEventFilter(watcher);
+            return window;
+        };
+        delegate.didFinishLaunching();
         return app.exec();
     }
-    // After the launch sequence: consent for ads over the launch look, then the ad network.
-    if (delegate.window) AdsLaunch::gatherConsentAndStartAds(ui::rootViewController(delegate.window));
-    delegate.followApplicationState();
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+    delegate.didFinishLaunching();
+    AppLaunch::startAfterLaunch(delegate);
     return app.exec();
 }

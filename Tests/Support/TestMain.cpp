@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     TestEnvironment::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OXU"));
+    // Tests read the app's printed lines: every line is on, as OXU_DEBUG=1 makes it.
+    QLoggingCategory::setFilterRules(QStringLiteral("oxu.trace=true"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnvironment);
     const int result = RUN_ALL_TESTS();
     TestEnvironment::finishProcess();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -48,10 +49,10 @@ std::string routeOf(const std::string& path) {
     return next == std::string::npos ? path : path.substr(0, next);
 }
 
-// The shipped defaults sit in the source tree beside this tool.
+// The shipped defaults in the source tree (an absolute path: __FILE__ can be relative to the
+// build folder, which broke a backend started from any other folder).
 std::string defaultConfigPath() {
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    return (root / "Resources" / "remote_config_defaults.json").string();
+    return (std::filesystem::path(OXU_SOURCE_DIR) / "Resources" / "remote_config_defaults.json").string();
 }
 
 }  // namespace
@@ -76,6 +77,8 @@ void DevBackend::loadConfig() {
     const std::string path = options.configPath.empty() ? defaultConfigPath() : options.configPath;
     std::ifstream in(path);
     Json document;
+    if (!in && options.configPath.empty())
+        std::fprintf(stderr, "oxu-dev-backend: cannot read the shipped configuration %s; serving none\n", path.c_str());
     if (in) {
         try {
             document = Json::parse(in);
@@ -190,8 +193,44 @@ DevBackend::Json DevBackend::configDocument() const {
             if (!keys.contains(name) || !keys[name].is_string() || keys[name].get<std::string>().empty()) keys[name] = "local-stand-in";
         }
         served["api_keys"] = keys.dump();
+        servePicturesOfModels(served);
     }
     return Json{{"version", version}, {"entries", served}};
+}
+
+// Model versions without pictures get the ones this backend draws, so the chooser and the
+// header show real pictures locally. Only names the picture route accepts are pointed at it.
+void DevBackend::servePicturesOfModels(Json& served) const {
+    if (!served.contains("model_configs") || !served["model_configs"].is_string()) return;
+    Json catalogue;
+    try {
+        catalogue = Json::parse(served["model_configs"].get<std::string>());
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!catalogue.is_object() || !catalogue.contains("versions") || !catalogue["versions"].is_array()) return;
+    auto routable = [](const Json& id) {
+        if (!id.is_string() || id.get<std::string>().empty()) return false;
+        const std::string text = id.get<std::string>();
+        return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
+    };
+    auto fill = [&](Json& holder, const char* field, const Json& id) {
+        if (!holder.is_object() || !routable(id)) return;
+        if (holder.contains(field) && (!holder[field].is_string() || !holder[field].get<std::string>().empty())) return;
+        holder[field] = url("/models/" + id.get<std::string>() + ".png");
+    };
+    for (Json& version : catalogue["versions"]) {
+        if (!version.is_object()) continue;
+        if (version.contains("id")) fill(version, "avatar", version["id"]);
+        if (version.contains("model") && version["model"].is_object() && version["model"].contains("id"))
+            fill(version["model"], "thumb", version["model"]["id"]);
+    }
+    served["model_configs"] = catalogue.dump();
+}
+
+void DevBackend::handleModelPicture(const httplib::Request& req, httplib::Response& res) {
+    res.status = 200;
+    res.set_content(PngWriter::modelPicture(req.matches[1]), "image/png");
 }
 
 void DevBackend::publishConfig(const Json& newEntries) {
@@ -291,6 +330,7 @@ void DevBackend::routes() {
     server->Post("/flux", wrap(&DevBackend::handleFlux));
     server->Get(R"(/jobs/([A-Za-z0-9-]+))", wrap(&DevBackend::handleJob));
     server->Get(R"(/images/([A-Za-z0-9-]+)\.png)", wrap(&DevBackend::handleImage));
+    server->Get(R"(/models/([A-Za-z0-9-]+)\.png)", wrap(&DevBackend::handleModelPicture));
     server->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404 && res.body.empty()) {
             log(req);

@@ -109,6 +109,8 @@ private:
     void handleFlux(const httplib::Request& req, httplib::Response& res);
     void handleJob(const httplib::Request& req, httplib::Response& res);
     void handleImage(const httplib::Request& req, httplib::Response& res);
+    void handleModelPicture(const httplib::Request& req, httplib::Response& res);
+    void servePicturesOfModels(Json& served) const;
     Json jobState(const std::string& id, const Job& job, bool poll);
 
     void loadConfig();

@@ -1,5 +1,7 @@
 #include "PngWriter.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 
@@ -81,6 +83,34 @@ std::string PngWriter::encode(int width, int height, const std::vector<std::uint
     chunk(out, "IDAT", zlibStored(raw));
     chunk(out, "IEND", {});
     return out;
+}
+
+std::string PngWriter::modelPicture(const std::string& name, int size) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    struct Rgb { double r, g, b; };
+    static constexpr Rgb hues[] = {{218, 119, 87}, {143, 179, 163}, {232, 178, 92}, {150, 140, 205}, {120, 160, 205}};
+    const Rgb hue = hues[h % (sizeof hues / sizeof hues[0])];
+    const Rgb washTop{246, 228, 214}, washBottom{250, 245, 234}, cream{250, 245, 234};
+    auto mix = [](Rgb a, Rgb b, double t) { return Rgb{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; };
+    auto smooth = [](double edge, double value) { return std::clamp(0.5 - value / edge, 0.0, 1.0); };
+    const double c = size / 2.0, disc = size * 0.36, star = size * 0.24, aa = 1.5;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size) * size * 3);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = x + 0.5 - c, dy = y + 0.5 - c;
+            Rgb colour = mix(washTop, washBottom, static_cast<double>(y) / size);
+            // The disc, then a four-pointed star (an astroid) in cream on it.
+            colour = mix(colour, hue, smooth(aa, std::sqrt(dx * dx + dy * dy) - disc));
+            const double astroid = std::pow(std::abs(dx), 2.0 / 3) + std::pow(std::abs(dy), 2.0 / 3) - std::pow(star, 2.0 / 3);
+            colour = mix(colour, cream, smooth(aa * 0.35, astroid));
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * size + x) * 3];
+            p[0] = static_cast<std::uint8_t>(colour.r);
+            p[1] = static_cast<std::uint8_t>(colour.g);
+            p[2] = static_cast<std::uint8_t>(colour.b);
+        }
+    }
+    return encode(size, size, rgb);
 }
 
 std::string PngWriter::pictureForPrompt(const std::string& prompt, int size) {

@@ -7,6 +7,35 @@
 
 #include <memory>
 
+namespace {
+// The plain dialog. Whatever closes it (even its window going away), the caller hears back once.
+void askWithDialog(QWidget* from, const SystemQuestion&, std::function<void(SystemQuestionAnswer)> answered) {
+    auto* dialog = new ConsentFormDialog(from ? from->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto once = std::make_shared<std::function<void(SystemQuestionAnswer)>>(std::move(answered));
+    auto answer = [once](SystemQuestionAnswer value) {
+        if (!*once) return;
+        auto call = std::move(*once);
+        *once = nullptr;
+        call(value);
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) {
+        switch (dialog->choice()) {
+            case ConsentFormDialog::Choice::accepted: answer(SystemQuestionAnswer::accepted); break;
+            case ConsentFormDialog::Choice::declined: answer(SystemQuestionAnswer::declined); break;
+            case ConsentFormDialog::Choice::none: answer(SystemQuestionAnswer::dismissed); break;
+        }
+    });
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer(SystemQuestionAnswer::dismissed); });
+    dialog->open();
+}
+
+SystemQuestionPresenter& presenter() {
+    static SystemQuestionPresenter current = askWithDialog;
+    return current;
+}
+}  // namespace
+
 void ConsentForm::loadAndPresentIfRequired(QWidget* from, ConsentInformation::Completion completion) {
     // Shared so that every road below calls it at most once.
     auto done = std::make_shared<ConsentInformation::Completion>(std::move(completion));
@@ -36,22 +65,21 @@ void ConsentForm::loadAndPresentIfRequired(QWidget* from, ConsentInformation::Co
         });
         return;
     }
-    auto* dialog = new ConsentFormDialog(from ? from->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finish](int) {
-        switch (dialog->choice()) {
-            case ConsentFormDialog::Choice::accepted:
-                ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
-                break;
-            case ConsentFormDialog::Choice::declined:
-                ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::declined);
-                break;
-            case ConsentFormDialog::Choice::none:
-                break;
-        }
+    presenter()(from, question(), [finish](SystemQuestionAnswer answer) {
+        if (answer != SystemQuestionAnswer::dismissed)
+            ConsentInformation::shared().storeAnswer(answer == SystemQuestionAnswer::accepted
+                                                         ? ConsentInformation::Answer::granted
+                                                         : ConsentInformation::Answer::declined);
         finish(std::nullopt);
     });
-    // Whatever closes the form (even its window going away), the caller hears back.
-    QObject::connect(dialog, &QObject::destroyed, [finish] { finish(std::nullopt); });
-    dialog->open();
 }
+
+SystemQuestion ConsentForm::question() {
+    return {QStringLiteral("Ads and your data"),
+            QStringLiteral("This app is free because it shows ads. With your consent, the ad network may use data "
+                           "from this device to choose and measure the ads you see.\n\n"
+                           "If you decline, no ads are requested. You are asked only once."),
+            QStringLiteral("Decline"), QStringLiteral("Accept")};
+}
+
+void ConsentForm::setPresenter(SystemQuestionPresenter value) { presenter() = value ? std::move(value) : askWithDialog; }

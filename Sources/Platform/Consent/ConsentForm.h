@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsentInformation.h"
+#include "System/SystemQuestion.h"
 
 class QWidget;
 
@@ -12,4 +13,8 @@ public:
     // the test mode). The completion runs exactly once, on the main thread: with the form's
     // load error, or with none once the form is answered or was not needed.
     static void loadAndPresentIfRequired(QWidget* from, ConsentInformation::Completion completion);
+    // Draws the form through `presenter` (an app's own look); null brings back the plain
+    // dialog. "dismissed" leaves the question open for the next launch.
+    static void setPresenter(SystemQuestionPresenter presenter);
+    static SystemQuestion question();
 };

@@ -1,35 +1,39 @@
 #include "ConsentFormDialog.h"
 
+#include "ConsentForm.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ConsentFormDialog::ConsentFormDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("consentForm"));
-    setWindowTitle(QStringLiteral("Ads and your data"));
     setModal(true);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    setMinimumWidth(360);
+    // Never wider than the window it belongs to.
+    const int room = parent ? std::max(200, parent->window()->width() - 32) : 420;
+    setMinimumWidth(std::min(360, room));
+    setMaximumWidth(std::max(std::min(room, 480), minimumWidth()));
+    const SystemQuestion question = ConsentForm::question();
+    setWindowTitle(question.title);
 
-    auto* title = new QLabel(QStringLiteral("Ads and your data"), this);
+    auto* title = new QLabel(question.title, this);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
     title->setFont(titleFont);
 
-    auto* body = new QLabel(QStringLiteral(
-                                "This app is free because it shows ads. With your consent, the ad network may use "
-                                "data from this device to choose and measure the ads you see.\n\n"
-                                "If you decline, no ads are requested. You are asked only once."),
-                            this);
+    auto* body = new QLabel(question.message, this);
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
 
-    declineButtonView = new QPushButton(QStringLiteral("Decline"), this);
+    declineButtonView = new QPushButton(question.declineTitle, this);
     declineButtonView->setObjectName(QStringLiteral("consentDeclineButton"));
-    acceptButtonView = new QPushButton(QStringLiteral("Accept"), this);
+    acceptButtonView = new QPushButton(question.acceptTitle, this);
     acceptButtonView->setObjectName(QStringLiteral("consentAcceptButton"));
     acceptButtonView->setDefault(true);
 

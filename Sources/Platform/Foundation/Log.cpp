@@ -1,16 +1,56 @@
 #include "Log.h"
 
+#include <QByteArray>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
+
+Q_LOGGING_CATEGORY(oxuProblem, "oxu.problem", QtWarningMsg)
+Q_LOGGING_CATEGORY(oxuTrace, "oxu.trace", QtWarningMsg)
 
 namespace oxulog {
 
 namespace {
 std::mutex sinkMutex;
 Sink currentSink;
+
+// OXU_DEBUG=1 turns the trace category on, under whatever QT_LOGGING_RULES says (Qt applies
+// the environment's rules after the ones set here).
+void applyDebugSwitch() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIntValue("OXU_DEBUG") > 0) QLoggingCategory::setFilterRules(QStringLiteral("oxu.trace=true"));
+    });
+}
+
+bool containsWord(std::string_view haystack, std::string_view word) {
+    auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
+    return std::search(haystack.begin(), haystack.end(), word.begin(), word.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != haystack.end();
+}
 }  // namespace
 
+const QLoggingCategory& problemCategory() { return oxuProblem(); }
+const QLoggingCategory& traceCategory() { return oxuTrace(); }
+
+bool isProblem(std::string_view text) {
+    const std::string_view prefix = text.substr(0, text.find(':'));
+    static constexpr std::array<std::string_view, 8> words{"error",       "fail",        "invalid",   "unavailable",
+                                                           "unreadable",  "not found",   "not available",
+                                                           "unsatisfiable"};
+    return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return containsWord(prefix, word); });
+}
+
 void line(std::string_view text) {
+    applyDebugSwitch();
+    // Debug level for traces, warning level for problems: a category turned on with
+    // "oxu.trace=true" shows its debug lines, and "oxu.problem.warning=false" silences problems.
+    const bool shown = isProblem(text) ? oxuProblem().isWarningEnabled() : oxuTrace().isDebugEnabled();
+    if (!shown) return;
     Sink sink;
     {
         std::lock_guard lock(sinkMutex);
@@ -20,6 +60,7 @@ void line(std::string_view text) {
         sink(text);
         return;
     }
+    // Printed as the caller wrote it: Qt's message pattern would put the category in front.
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
 

@@ -6,10 +6,24 @@
 #include <string_view>
 
 // The one console logging function. Lines go to stderr as they are (the callers carry their own
-// prefixes); tests may capture them.
+// prefixes) through two Qt logging categories:
+//  - "oxu.problem": lines that report an error or a failure, shown by default;
+//  - "oxu.trace": every other diagnostic line (configuration dumps, "===> …" traces), hidden
+//    unless OXU_DEBUG=1 or QT_LOGGING_RULES (for example "oxu.trace=true") turns it on.
+// A sink installed by a test receives the lines whose category is on, as stderr would.
+class QLoggingCategory;
+
 namespace oxulog {
 
+const QLoggingCategory& problemCategory();
+const QLoggingCategory& traceCategory();
+
 void line(std::string_view text);
+
+// Whether a line reports a problem: its prefix (the text before the first ':') names an error,
+// a failure or something missing. The value after the prefix is not looked at, so user text
+// quoted in a trace line never makes it loud.
+bool isProblem(std::string_view text);
 
 // How a secret is shown in any printed line: "<set, N chars>" or "<empty>".
 std::string redacted(std::string_view secret);

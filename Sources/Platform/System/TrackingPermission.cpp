@@ -13,15 +13,26 @@
 namespace {
 QString statusPath() { return apppaths::configDir() + QStringLiteral("/tracking-permission.json"); }
 
+// The plain dialog, owned by the active window (or the first visible one) so that it stays in
+// front of it and keeps clicks off the window behind.
 void askWithDialog(TrackingPermission::Completion done) {
-    auto* box = new QMessageBox(QApplication::activeWindow());
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) {
+                owner = top;
+                break;
+            }
+    }
+    const SystemQuestion question = TrackingPermission::question();
+    auto* box = new QMessageBox(owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box->setWindowTitle(QApplication::applicationDisplayName());
-    box->setText(QStringLiteral("Allow \"%1\" to track your activity across other companies' apps and websites?")
-                     .arg(QApplication::applicationDisplayName()));
-    box->setInformativeText(QStringLiteral("Your data will be used to deliver personalised ads to you."));
-    QPushButton* deny = box->addButton(QStringLiteral("Ask App Not to Track"), QMessageBox::RejectRole);
-    box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
+    box->setText(question.title);
+    box->setInformativeText(question.message);
+    QPushButton* deny = box->addButton(question.declineTitle, QMessageBox::RejectRole);
+    box->addButton(question.acceptTitle, QMessageBox::AcceptRole);
     box->setDefaultButton(deny);
     QObject::connect(box, &QMessageBox::finished, box, [box, deny, done](int) {
         const bool denied = box->clickedButton() == deny || !box->clickedButton();
@@ -39,6 +50,25 @@ TrackingPermission& TrackingPermission::shared() {
 TrackingPermission::TrackingPermission() : prompter(askWithDialog) {}
 
 void TrackingPermission::setPrompter(Prompter value) { prompter = std::move(value); }
+
+void TrackingPermission::setQuestionPresenter(SystemQuestionPresenter presenter) {
+    if (!presenter) {
+        prompter = askWithDialog;
+        return;
+    }
+    prompter = [presenter = std::move(presenter)](Completion done) {
+        presenter(nullptr, question(), [done](SystemQuestionAnswer answer) {
+            done(answer == SystemQuestionAnswer::accepted ? Status::authorized : Status::denied);
+        });
+    };
+}
+
+SystemQuestion TrackingPermission::question() {
+    const QString app = QApplication::applicationDisplayName();
+    return {QStringLiteral("Allow \"%1\" to track your activity across other companies' apps and websites?").arg(app),
+            QStringLiteral("Your data will be used to deliver personalised ads to you."),
+            QStringLiteral("Ask App Not to Track"), QStringLiteral("Allow")};
+}
 
 TrackingPermission::Status TrackingPermission::status() const {
     QFile file(statusPath());

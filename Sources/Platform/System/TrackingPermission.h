@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SystemQuestion.h"
+
 #include <functional>
+#include <vector>
 
 // The tracking-permission prompt: asked once, the answer remembered in the config folder.
 // Later requests answer with the remembered status without asking again.
@@ -19,6 +22,9 @@ public:
     void requestTrackingAuthorization(Completion completion);
     // The question asker: a one-time dialog by default; tests install their own.
     void setPrompter(Prompter prompter);
+    // Asks through `presenter` (an app's own look); "dismissed" counts as a denial.
+    void setQuestionPresenter(SystemQuestionPresenter presenter);
+    static SystemQuestion question();
     int promptCount() const { return prompts; }
 
 private:

@@ -5,6 +5,7 @@
 #include "LayerEffect.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -12,11 +13,19 @@
 
 namespace ui {
 
+namespace {
+QColor& ringColor() {
+    static QColor color(38, 110, 220);
+    return color;
+}
+}  // namespace
+
 Button::Button(QWidget* parent) : QAbstractButton(parent), label(new Label(this)) {
     label->setUserInteractionEnabled(false);
     label->setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, not taken by a click: a clicked button leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::pressed, this, &Button::refreshTitle);
     connect(this, &QAbstractButton::released, this, &Button::refreshTitle);
 }
@@ -230,6 +239,40 @@ void Button::paintEvent(QPaintEvent*) {
     }
     const QPixmap image = currentImage();
     if (!image.isNull()) p.drawPixmap(imageRect.topLeft(), image);
+    if (hasFocus() && keyboardFocus) {
+        p.setOpacity(1.0);
+        p.setPen(QPen(ringColor(), 2));
+        p.setBrush(Qt::NoBrush);
+        const double inner = std::max(0.0, radius - 1);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), inner, inner);
+    }
 }
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press a focused button, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void Button::focusInEvent(QFocusEvent* event) {
+    // Only a person moving with the keyboard needs to see where the focus went.
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void Button::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void Button::setFocusRingColor(const QColor& color) { ringColor() = color; }
+
+QColor Button::focusRingColor() { return ringColor(); }
 
 }  // namespace ui

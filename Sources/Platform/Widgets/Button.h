@@ -60,12 +60,20 @@ public:
 
     QSize sizeHint() const override;
 
+    // The ring drawn around a button that has the keyboard focus (reached with Tab).
+    static void setFocusRingColor(const QColor& color);
+    static QColor focusRingColor();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    bool keyboardFocus = false;  // the focus came from the keyboard: the ring shows
     struct ImageSpec {
         QString name;
         bool symbol = true;

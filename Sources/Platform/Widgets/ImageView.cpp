@@ -43,6 +43,11 @@ void ImageView::setSymbol(const QString& name, double pointSize, SymbolWeight we
     update();
 }
 
+void ImageView::setPlaceholderImageNamed(const QString& name) {
+    placeholderName = name;
+    update();
+}
+
 void ImageView::setImageNamed(const QString& name, bool templateRendering) {
     resetContent();
     assetName = name;
@@ -148,7 +153,18 @@ void ImageView::paintEvent(QPaintEvent* event) {
         p.drawPixmap(QPointF((bounds.width() - points) / 2, (bounds.height() - points) / 2), glyph);
         return;
     }
-    if (picture.isNull()) return;
+    if (picture.isNull()) {
+        if (showsPlaceholder() && !bounds.isEmpty()) {
+            QSizeF size = IconRegistry::shared().imageSize(placeholderName);
+            if (!size.isEmpty()) {
+                size.scale(bounds.size(), Qt::KeepAspectRatioByExpanding);
+                const QRectF target(QPointF((bounds.width() - size.width()) / 2, (bounds.height() - size.height()) / 2), size);
+                const QPixmap drawn = IconRegistry::shared().image(placeholderName, size, QColor(), devicePixelRatioF());
+                p.drawPixmap(target, drawn, QRectF(drawn.rect()));
+            }
+        }
+        return;
+    }
     const QSizeF natural = QSizeF(picture.size()) / picture.devicePixelRatio();
     QRectF target = bounds;
     switch (mode) {

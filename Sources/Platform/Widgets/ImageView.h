@@ -47,6 +47,11 @@ public:
     void cancelLoad();
     bool isLoading() const;
     void clear();
+    // A named image drawn (filling the view) whenever it shows no picture: while nothing was set,
+    // while a load runs, and after a load failed.
+    void setPlaceholderImageNamed(const QString& name);
+    QString placeholderImageName() const { return placeholderName; }
+    bool showsPlaceholder() const { return !placeholderName.isEmpty() && picture.isNull() && symbolName.isEmpty(); }
 
     void setContentMode(ContentMode mode);
     ContentMode contentMode() const { return mode; }
@@ -64,6 +69,7 @@ private:
     void resetContent();
 
     QImage picture;
+    QString placeholderName;
     QString symbolName;
     double symbolPoints = 0;
     SymbolWeight symbolWeight = SymbolWeight::medium;

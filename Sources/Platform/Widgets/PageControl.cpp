@@ -60,10 +60,25 @@ void PageControl::paintEvent(QPaintEvent* event) {
     }
 }
 
+void PageControl::mousePressEvent(QMouseEvent* event) {
+    // Taken, so that the release comes here too (an ignored press hands the click to the parent).
+    if (pages > 0) event->accept();
+    else View::mousePressEvent(event);
+}
+
 void PageControl::mouseReleaseEvent(QMouseEvent* event) {
     if (pages == 0 || testAttribute(Qt::WA_TransparentForMouseEvents)) return;
-    // A tap on either side moves one page, as on a phone.
-    setCurrentPage(current + (event->position().x() < width() / 2.0 ? -1 : 1));
+    // A click on a dot goes to its page; a click beside the dots moves one page towards it.
+    const double total = pages * dot + (pages - 1) * gap;
+    const double start = (width() - total) / 2;
+    const double x = event->position().x();
+    int page = int(std::floor((x - start + gap / 2) / (dot + gap)));
+    if (x < start) page = current - 1;
+    if (x > start + total) page = current + 1;
+    page = std::clamp(page, 0, pages - 1);
+    if (page == current) return;
+    setCurrentPage(page);
+    Q_EMIT pageSelected(page);
 }
 
 }  // namespace ui

@@ -22,9 +22,12 @@ public:
 
 Q_SIGNALS:
     void currentPageChanged(int page);
+    // A page chosen by a click (after currentPageChanged).
+    void pageSelected(int page);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

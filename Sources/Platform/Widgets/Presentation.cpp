@@ -1,5 +1,6 @@
 #include "Presentation.h"
 
+#include "EscapeKey.h"
 #include "ViewController.h"
 
 #include <QEvent>
@@ -187,6 +188,7 @@ void Presentation::present(ViewController* presenter, ViewController* controller
             auto didDismiss = guard->popoverDidDismiss;
             Presentation::dismiss(guard, true, didDismiss);
         };
+        setEscapeAction(layer, layer->tappedOutside);
         controller->beginAppearance(animated);
         layer->show();
         controller->show();
@@ -220,6 +222,7 @@ void Presentation::present(ViewController* presenter, ViewController* controller
             auto didDismiss = guard->popoverDidDismiss;
             Presentation::dismiss(guard, true, didDismiss);
         };
+        setEscapeAction(layer, layer->tappedOutside);
         controller->beginAppearance(animated);
         layer->show();
         controller->show();

@@ -1,6 +1,8 @@
 #include "TabBarController.h"
 
 #include "Button.h"
+
+#include <algorithm>
 #include "IconRegistry.h"
 
 namespace ui {
@@ -56,6 +58,7 @@ void TabBar::refresh() {
         button->setTintColor(on ? tint : unselectedTint);
         button->setTitle(item.title);
         button->setTitleColor(on ? tint : unselectedTint);
+        button->setSelected(on);
         if (titleFont != QFont()) button->setTitleFont(titleFont);
     }
     update();
@@ -63,10 +66,12 @@ void TabBar::refresh() {
 
 void TabBar::layoutSubviews() {
     if (buttons.empty()) return;
-    const double w = double(width()) / buttons.size();
+    // The items share the width, but on a wide window they stay together in the middle.
+    const double w = std::min(double(width()) / buttons.size(), double(maximumItemWidth));
+    const double start = (width() - w * buttons.size()) / 2;
     for (int i = 0; i < int(buttons.size()); ++i) {
         Button* button = buttons[i];
-        button->setGeometry(QRectF(i * w, 0, w, barHeight).toRect());
+        button->setGeometry(QRectF(start + i * w, 0, w, barHeight).toRect());
     }
 }
 

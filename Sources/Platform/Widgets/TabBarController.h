@@ -25,6 +25,7 @@ public:
     int itemCount() const { return int(buttons.size()); }
 
     static constexpr int barHeight = 58;
+    static constexpr int maximumItemWidth = 180;
 
 Q_SIGNALS:
     void itemTapped(int index);

@@ -29,10 +29,11 @@ TEST(AppFont, ScalesWithTheScreenWidthAndKeepsTheWeightInTheFallback) {
         int size;
         double pixels;
     };
-    for (auto [width, size, pixels] : {Case{393, 18, 18}, Case{430, 18, 18 * 430.0 / 393}, Case{320, 10, 10 * 320.0 / 393}}) {
+    for (auto [width, size, pixels] : {Case{393, 18, 18}, Case{430, 18, 18 * 430.0 / 393}, Case{320, 10, 10 * 320.0 / 393},
+                                       Case{1920, 18, 18 * maximumDesignScale}}) {
         SCOPED_TRACE(width);
         WidthOverride screen(width);
-        EXPECT_DOUBLE_EQ(designScale(), width / 393);
+        EXPECT_DOUBLE_EQ(designScale(), std::min(width / 393, maximumDesignScale));
         EXPECT_NEAR(pixelsOf(appFont(size, FontWeight::bold)), pixels, 0.01);
     }
     // "Bookerly" is not installed here: the fallback families carry colour emoji.

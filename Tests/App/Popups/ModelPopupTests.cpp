@@ -111,6 +111,32 @@ TEST_F(ModelPopupTest, SwipingPlaysTheSettledPagesSampleAndSelectTakesThatPage) 
     EXPECT_EQ(dismissed, 0);
 }
 
+TEST_F(ModelPopupTest, AClickedDotShowsItsVersionPlaysItsSampleAndSelectTakesIt) {
+    ui::PageControl* dots = popup->pageControl;
+    // Three 8-point dots 10 apart across the pill: the third one's centre.
+    const QPoint third(dots->width() / 2 + 18, dots->height() / 2);
+    bool settled = false;
+    auto c = QObject::connect(popup->modelCollectionView, &ui::CollectionView::didEndScrolling, [&] { settled = true; });
+    QTest::mouseClick(dots, Qt::LeftButton, {}, third);
+    EXPECT_TRUE(waitUntil([&] { return settled; }));
+    QObject::disconnect(c);
+    time.advance(0);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(popup->modelCollectionView->contentOffset().x(), 2 * pageWidth());
+    EXPECT_EQ(audio->requested, (std::vector<std::string>{"oxu-wise.mp3"}));
+    tap(popup->selectButton);
+    time.advance(0);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"oxu-wise"}));
+}
+
+TEST_F(ModelPopupTest, AVersionWithoutPicturesShowsTheDesignedPlaceholder) {
+    auto* cell = qobject_cast<ModelCell*>(popup->modelCollectionView->cellForItem({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->modelAvatar->showsPlaceholder());
+    EXPECT_TRUE(cell->inforIcon->showsPlaceholder());
+    EXPECT_FALSE(cell->modelAvatar->placeholderImageName().isEmpty());
+}
+
 TEST_F(ModelPopupTest, SelectDuringASwipeChoosesThePageRecordedBeforeIt) {
     popup->modelCollectionView->setContentOffset(QPointF(2 * pageWidth(), 0), true);  // still moving
     tap(popup->selectButton);

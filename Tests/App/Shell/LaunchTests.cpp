@@ -7,6 +7,8 @@
 #include "Services/UserDefaultService.h"
 #include "System/IdleTimer.h"
 #include "System/TrackingPermission.h"
+#include "Views/Root/LaunchScreen.h"
+#include "Widgets/ImageView.h"
 #include "Views/Root/SplashViewController.h"
 
 
@@ -29,6 +31,8 @@ struct Launch {
             return rx::Observable<bool>::just(false);
         };
         EXPECT_TRUE(delegate.didFinishLaunching());
+        // The history and the root screen come right after the window's first frame.
+        EXPECT_TRUE(waitUntil([this] { return delegate.isLaunchFinished(); }, 5000));
         delegate.window = nullptr;  // the fixture owns the window
     }
 };
@@ -79,6 +83,31 @@ TEST_F(LaunchSequence, FirstLaunchLogsFirstOpenCreatesTheChatListAndShowsTheRoot
     EXPECT_TRUE(navigation->isHeroEnabled());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(IdleTimer::shared().isIdleTimerDisabled());
+}
+
+TEST_F(LaunchSequence, TheFirstFrameShowsTheStillLaunchLookBeforeTheHistoryIsOpened) {
+    Analytics::MemorySink events;
+    AppDelegate delegate;
+    delegate.makeWindow = [this] { return window.data(); };
+    delegate.makeRootViewController = [] { return new ui::ViewController(); };
+    bool rootShownFirst = false;
+    delegate.afterLaunch([&] { rootShownFirst = true; });
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    auto* phoneWindow = qobject_cast<ui::Window*>(window.data());
+    ASSERT_NE(phoneWindow, nullptr);
+    EXPECT_NE(qobject_cast<LaunchScreen*>(phoneWindow->rootView()), nullptr);
+    EXPECT_FALSE(delegate.isLaunchFinished());
+    EXPECT_EQ(firstOpenEvents(events), 0);
+    ASSERT_TRUE(waitUntil([&] { return delegate.isLaunchFinished(); }, 5000));
+    EXPECT_TRUE(rootShownFirst);
+    EXPECT_NE(qobject_cast<ui::NavigationController*>(ui::rootViewController(window)), nullptr);
+    EXPECT_EQ(firstOpenEvents(events), 1);
+    EXPECT_TRUE(storedList().has_value());
+    // Waiting for a finished launch runs at once.
+    bool late = false;
+    delegate.afterLaunch([&] { late = true; });
+    EXPECT_TRUE(late);
+    delegate.window = nullptr;
 }
 
 TEST_F(LaunchSequence, LaterLaunchesKeepTheOneRecordAndLogFirstOpenOnlyUntilOnboardingEnds) {
@@ -167,4 +196,31 @@ TEST_F(LaunchSequence, TrackingPermissionIsAskedOnceAndRemembered) {
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "disable tracking"), 2);
     EXPECT_EQ(TrackingPermission::shared().status(), TrackingPermission::Status::denied);
+}
+
+TEST_F(LaunchSequence, TheStillLaunchLookIsDrawnLikeTheRootScreensPicture) {
+    // The first frame paints the launch picture's shapes itself; the root screen then shows the
+    // picture. Side by side they must look the same, or the hand-over would flash.
+    for (QSize size : {QSize(393, 852), QSize(320, 480), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        LaunchScreen still;
+        still.resize(size);
+        ui::ImageView picture;
+        picture.setImageNamed(QStringLiteral("LaunchImage"));
+        picture.setContentMode(ui::ContentMode::aspectFill);
+        picture.resize(size);
+        QImage a(size, QImage::Format_RGB32), b(size, QImage::Format_RGB32);
+        still.writtenLabel->hide();
+        still.modelLabel->hide();
+        still.render(&a);
+        picture.render(&b);
+        double difference = 0;
+        for (int y = 0; y < size.height(); y += 4)
+            for (int x = 0; x < size.width(); x += 4) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                difference = std::max<double>(difference, std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                                                              std::abs(p.blue() - q.blue()));
+            }
+        EXPECT_LE(difference, 24);  // at most ~8 levels a channel: antialiased edges
+    }
 }

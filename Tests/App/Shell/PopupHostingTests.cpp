@@ -5,6 +5,7 @@
 #include "Views/Tabbar/TabbarViewController.h"
 #include "Widgets/ShareSheet.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
@@ -173,4 +174,39 @@ TEST_F(PopupHosting, SharingOpensTheShareSheetOverTheScreenAndAMissingPictureOpe
     sheet->copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a reply worth keeping"));
     screen->dismiss(false);
+}
+
+TEST_F(PopupHosting, EscapeClosesWhatIsOnTopFirst) {
+    Host h(window);
+    settle();
+    BaseViewController* screen = h.screen();
+    auto escape = [&] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+        QTest::keyClick(target, Qt::Key_Escape);
+        flush();
+    };
+
+    // The chooser alone.
+    screen->showModelPopup();
+    flush();
+    escape();
+    EXPECT_TRUE(waitUntil([&] { return screen->pickModelPopup->isHidden(); }, 2000));
+    EXPECT_FALSE(h.tabbar->isDimmed());
+
+    // A popover over the rename popup: the popover goes first, then the popup.
+    screen->setupUpdateTitleChatPopup();
+    screen->showUpdateTitleChatPopup("chat-7", "Trip plans");
+    flush();
+    QPointer<ui::ViewController> menu = new ui::ViewController();
+    menu->modalPresentationStyle = ui::PresentationStyle::popover;
+    menu->preferredContentSize = QSizeF(200, 120);
+    screen->setupPopoverFromRect(menu, QRectF(40, 300, 80, 30));
+    screen->present(menu, false);
+    settle();
+    escape();
+    EXPECT_TRUE(waitUntil([&] { return !menu; }, 2000));
+    EXPECT_FALSE(screen->updateTitleChatPopup->isHidden());
+    escape();
+    EXPECT_TRUE(waitUntil([&] { return screen->updateTitleChatPopup->isHidden(); }, 2000));
+    EXPECT_FALSE(h.tabbar->isDimmed());
 }

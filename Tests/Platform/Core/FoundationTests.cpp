@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QThread>
 #include <atomic>
 #include <regex>
@@ -85,6 +86,34 @@ TEST(Clock, RoundsHalvesAwayFromZero) {
 TEST(Log, RedactsSecrets) {
     EXPECT_EQ(oxulog::redacted(""), "<empty>");
     EXPECT_EQ(oxulog::redacted("abcdef"), "<set, 6 chars>");
+}
+
+TEST(Log, ProblemsAreToldFromTracesByTheirPrefixOnly) {
+    struct Case { const char* line; bool problem; };
+    for (auto c : {Case{"RC FETCH ERROR: timed out", true}, Case{"Failed to write to Realm: disk full", true},
+                   Case{"Audio file not found.", true}, Case{"Invalid response structure", true},
+                   Case{"===> history chat unavailable: 12", true}, Case{"RC CONFIGS 2: ==> {\"a\":1}", false},
+                   Case{"===> chat reply: the error was mine", false}, Case{"===> Add message 1", false},
+                   Case{"", false}}) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(oxulog::isProblem(c.line), c.problem);
+    }
+}
+
+TEST(Log, TracesAreHiddenUnlessTheirCategoryIsOn) {
+    std::vector<std::string> lines;
+    auto previous = oxulog::setSink([&](std::string_view l) { lines.emplace_back(l); });
+    // The test main turns every line on; here the default rules hold, then a rule turns traces on.
+    QLoggingCategory::setFilterRules(QString());
+    oxulog::line("===> chat id: 1");
+    oxulog::line("RC FETCH ERROR: refused");
+    QLoggingCategory::setFilterRules(QStringLiteral("oxu.trace=true"));
+    oxulog::line("===> chat id: 2");
+    QLoggingCategory::setFilterRules(QStringLiteral("oxu.trace=true\noxu.problem.warning=false"));
+    oxulog::line("RC FETCH ERROR: hidden");
+    QLoggingCategory::setFilterRules(QStringLiteral("oxu.trace=true"));
+    oxulog::setSink(previous);
+    EXPECT_EQ(lines, (std::vector<std::string>{"RC FETCH ERROR: refused", "===> chat id: 2"}));
 }
 
 TEST(Schedulers, SerialQueueRunsInOrderOffTheMainThreadAndMainSchedulerComesBack) {

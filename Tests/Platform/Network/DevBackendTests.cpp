@@ -185,3 +185,30 @@ TEST(DevBackend, AFaultAppliesTheGivenNumberOfTimes) {
     ASSERT_EQ(backend.requests("/token").size(), 2u);
     EXPECT_EQ(backend.requests("/token")[0].header("x-device-id"), "d");
 }
+
+TEST(DevBackend, ModelVersionsWithoutPicturesAreServedPicturesOfItsOwn) {
+    LoopbackBackend backend;
+    const Json versions = Json::array({
+        Json{{"id", "oxu-swift"}, {"avatar", ""}, {"model", Json{{"id", "swift-1"}, {"thumb", ""}}}},
+        Json{{"id", "kept"}, {"avatar", "https://example.org/kept.png"}, {"model", Json{{"id", "k-1"}, {"thumb", "https://example.org/k.png"}}}},
+        Json{{"id", "not routable"}, {"avatar", ""}, {"model", Json{{"id", "../x"}, {"thumb", ""}}}},
+    });
+    backend.publishConfig(Json{{"model_configs", Json{{"name", "oxu"}, {"versions", versions}}.dump()}});
+    Json doc = call(HttpRequest::get(backend.url("/config"))).json().value();
+    Json served = Json::parse(doc["entries"]["model_configs"].get<std::string>())["versions"];
+    EXPECT_EQ(served[0]["avatar"], backend.url("/models/oxu-swift.png"));
+    EXPECT_EQ(served[0]["model"]["thumb"], backend.url("/models/swift-1.png"));
+    EXPECT_EQ(served[1]["avatar"], "https://example.org/kept.png");
+    EXPECT_EQ(served[1]["model"]["thumb"], "https://example.org/k.png");
+    EXPECT_EQ(served[2]["avatar"], "");
+    EXPECT_EQ(served[2]["model"]["thumb"], "");
+
+    auto first = call(HttpRequest::get(served[0]["avatar"].get<std::string>()));
+    ASSERT_EQ(first.statusCode, 200);
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(QByteArray::fromStdString(first.body), "PNG"));
+    EXPECT_EQ(picture.size(), QSize(240, 240));
+    // A name always draws the same picture (these two names draw two).
+    EXPECT_EQ(call(HttpRequest::get(served[0]["avatar"].get<std::string>())).body, first.body);
+    EXPECT_NE(call(HttpRequest::get(served[0]["model"]["thumb"].get<std::string>())).body, first.body);
+}

@@ -26,6 +26,13 @@ HeaderView::HeaderView(QWidget* parent) : ui::View(parent) {
 
 void HeaderView::setupViews() {
     const double s = designScale();
+    // What the icon-only controls are called, for screen readers and for finding them by name.
+    pickModelButton->setAccessibleName(QStringLiteral("Choose model"));
+    speakerButton->setAccessibleName(QStringLiteral("Read aloud"));
+    actionButton->setAccessibleName(QStringLiteral("More"));
+    backButton->setAccessibleName(QStringLiteral("Back"));
+    plusButton->setAccessibleName(QStringLiteral("Add"));
+    deleteButton->setAccessibleName(QStringLiteral("Delete"));
     pickModelButton->setCornerRadius(20 * s);
     pickModelButton->setClipsToBounds(true);
     pickModelButton->setBackgroundColor(AppColor::surface);
@@ -33,6 +40,7 @@ void HeaderView::setupViews() {
     modelThumb->setCornerRadius(15 * s);
     modelThumb->setClipsToBounds(true);
     modelThumb->setContentMode(ui::ContentMode::aspectFill);
+    modelThumb->setPlaceholderImageNamed(QStringLiteral("placeholder_model"));
 
     ui::AttributedString name;
     ui::TextAttributes first;

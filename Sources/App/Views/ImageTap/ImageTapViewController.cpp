@@ -5,6 +5,7 @@
 #include "Views/Components/Base64Image.h"
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/ViewHelpers.h"
+#include "Widgets/EscapeKey.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/ShareSheet.h"
 #include "Widgets/Toast.h"
@@ -66,6 +67,9 @@ void ImageTapViewController::setupLayout() {
 
 void ImageTapViewController::setupRx() {
     QPointer<ImageTapViewController> self(this);
+    ui::setEscapeAction(this, [self] {
+        if (self) self->closeButton->click();
+    });
     ui::throttledTap(closeButton)
         .observeOn(Schedulers::main())
         .subscribe([self](Unit) {

@@ -19,6 +19,7 @@ void ModelCell::setupViews() {
     modelAvatar->setCornerRadius(60 * designScale());
     modelAvatar->setClipsToBounds(true);
     modelAvatar->setContentMode(ui::ContentMode::aspectFill);
+    modelAvatar->setPlaceholderImageNamed(QStringLiteral("placeholder_model"));
     modelNameLabel->setTextColor(AppColor::primaryText);
     modelNameLabel->setFont(appFont(20, FontWeight::bold));
     modelIcon->setTintColor(AppColor::primaryText);
@@ -28,6 +29,7 @@ void ModelCell::setupViews() {
     bioLabel->setNumberOfLines(0);
     bioLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     inforIcon->setContentMode(ui::ContentMode::aspectFill);
+    inforIcon->setPlaceholderImageNamed(QStringLiteral("placeholder_model"));
     QFont system = QApplication::font();
     system.setPixelSize(12);  // the system font at 12 fixed points
     inforLabel->setTextColor(AppColor::primaryText);

@@ -1,5 +1,7 @@
 #include "ModelPopup.h"
 
+#include "PopupCard.h"
+
 #include "ModelCell.h"
 
 #include "Dispatch/Schedulers.h"
@@ -56,7 +58,8 @@ void ModelPopup::setupViews() {
     pageControl->setCornerRadius(12 * designScale());
     pageControl->setClipsToBounds(true);
     pageControl->setDotSize(8, 10);
-    pageControl->setUserInteractionEnabled(false);
+    pageControl->setCursor(Qt::PointingHandCursor);
+    pageControl->setAccessibleName(QStringLiteral("Model pages"));
 
     selectButton->setTitle(QStringLiteral("Select"));
     selectButton->setTitleFont(appFont(18, FontWeight::bold));
@@ -68,6 +71,7 @@ void ModelPopup::setupViews() {
 
 void ModelPopup::setupLayout() {
     ui::addSubview(this, opacityButton);
+    popupcard::closeOnEscape(this, opacityButton);
     ui::addSubview(this, frameView);
     ui::addSubview(frameView, modelCollectionView);
     ui::addSubview(frameView, pageControl);
@@ -78,8 +82,7 @@ void ModelPopup::setupLayout() {
     // backdrop: the whole popup
     ui::layout(opacityButton).edges().equalTo(this);
     // card: 26 fixed points in from either side, centred vertically
-    ui::layout(frameView).leading().equalTo(this).leading().offset(26);
-    ui::layout(frameView).trailing().equalTo(this).trailing().offset(-26);
+    popupcard::layoutCardWidth(this, frameView, 26);
     ui::layout(frameView).centerY().equalTo(this);
     // pages: 20 fixed points in, 40 from the card's top, 312 high
     ui::layout(modelCollectionView).leading().equalTo(frameView).leading().offset(20);
@@ -121,6 +124,14 @@ void ModelPopup::setupRx() {
     }).disposedBy(disposeBag);
 
     connect(modelCollectionView, &ui::CollectionView::didEndScrolling, this, [this](int) { pageDidSettle(); });
+    // A clicked dot scrolls to its version and plays its sample, as a swipe to it would.
+    connect(pageControl, &ui::PageControl::pageSelected, this, [this](int page) {
+        const auto list = versions();
+        if (page >= int(list.size())) return;
+        stopSample();
+        playSample(list[std::size_t(page)]);
+        modelCollectionView->scrollToItem({0, page}, true, true);
+    });
 }
 
 void ModelPopup::applyCatalogue(const ModelConfigModel& catalogue) {

@@ -4,7 +4,10 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
+#include "Widgets/EscapeKey.h"
 #include "Widgets/Layout/ConstraintLayout.h"
+
+#include <QPointer>
 
 namespace popupcard {
 
@@ -35,12 +38,29 @@ void addViews(ui::View* popup, ui::Button* backdrop, ui::View* card, std::initia
     ui::addSubview(popup, backdrop);
     ui::addSubview(popup, card);
     for (QWidget* view : cardViews) ui::addSubview(card, view);
+    closeOnEscape(popup, backdrop);
+}
+
+void closeOnEscape(QWidget* popup, ui::Button* backdrop) {
+    // Escape does what the backdrop does, so Tab never stops on the backdrop.
+    backdrop->setFocusPolicy(Qt::NoFocus);
+    QPointer<ui::Button> target(backdrop);
+    ui::setEscapeAction(popup, [target] {
+        if (target) target->click();
+    });
+}
+
+void layoutCardWidth(ui::View* popup, ui::View* card, double inset) {
+    // Just below required: the insets give way only to the widest card, never to a long text.
+    ui::layout(card).horizontalEdges().equalTo(popup).inset(inset).priority(ui::LayoutPriority::required - 1);
+    ui::layout(card).width().lessThanOrEqualTo(maximumCardWidth * designScale());
+    ui::layout(card).centerX().equalTo(popup);
 }
 
 void layoutCard(ui::View* popup, ui::Button* backdrop, ui::View* card, ui::Label* title, ui::Label* subtitle) {
     const double s = designScale();
     ui::layout(backdrop).edges().equalTo(popup);
-    ui::layout(card).horizontalEdges().equalTo(popup).inset(26 * s);
+    layoutCardWidth(popup, card, 26 * s);
     ui::layout(card).centerY().equalTo(popup);
     ui::layout(title).centerX().equalTo(card);
     ui::layout(title).top().equalTo(card).top().offset(20 * s);

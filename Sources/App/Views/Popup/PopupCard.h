@@ -21,8 +21,16 @@ void styleTitle(ui::Label* title, const QString& text);
 // A rounded button with a bold title.
 void styleButton(ui::Button* button, const QString& title, const QColor& titleColor, const QColor& background);
 
-// Adds the backdrop and the card to the popup, then the card's own views in order.
+// The widest a popup card grows on a wide window, in design points.
+constexpr double maximumCardWidth = 440;
+
+// Adds the backdrop and the card to the popup, then the card's own views in order; Escape then
+// acts as a tap on the backdrop.
 void addViews(ui::View* popup, ui::Button* backdrop, ui::View* card, std::initializer_list<QWidget*> cardViews);
+// Escape on the popup's window acts as a tap on the backdrop while the popup shows.
+void closeOnEscape(QWidget* popup, ui::Button* backdrop);
+// The card `inset` in from the popup's sides and centred, never wider than maximumCardWidth.
+void layoutCardWidth(ui::View* popup, ui::View* card, double inset);
 // Fills the popup with the backdrop, centres the card and stacks the title over the subtitle.
 void layoutCard(ui::View* popup, ui::Button* backdrop, ui::View* card, ui::Label* title, ui::Label* subtitle);
 // Two buttons side by side at the foot of the card, below `above`.

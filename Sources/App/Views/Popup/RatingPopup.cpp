@@ -1,5 +1,7 @@
 #include "RatingPopup.h"
 
+#include "PopupCard.h"
+
 #include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
@@ -48,6 +50,7 @@ void RatingPopup::setupViews() {
 
 void RatingPopup::setupLayout() {
     ui::addSubview(this, opacityButton);
+    popupcard::closeOnEscape(this, opacityButton);
     ui::addSubview(this, frameView);
     ui::addSubview(frameView, iconImageView);
     ui::addSubview(frameView, thankLabel);
@@ -59,7 +62,7 @@ void RatingPopup::setupLayout() {
     // backdrop: the whole popup
     ui::layout(opacityButton).edges().equalTo(this);
     // card: 46 in from either side, centred vertically, as high as its content
-    ui::layout(frameView).horizontalEdges().equalTo(this).inset(46 * s);
+    popupcard::layoutCardWidth(this, frameView, 46 * s);
     ui::layout(frameView).centerY().equalTo(this);
     // title: centred, 20 from the card's top
     ui::layout(thankLabel).centerX().equalTo(frameView);

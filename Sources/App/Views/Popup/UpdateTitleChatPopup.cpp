@@ -1,5 +1,7 @@
 #include "UpdateTitleChatPopup.h"
 
+#include "PopupCard.h"
+
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -65,6 +67,7 @@ void UpdateTitleChatPopup::setupViews() {
 
 void UpdateTitleChatPopup::setupLayout() {
     ui::addSubview(this, opacityButton);
+    popupcard::closeOnEscape(this, opacityButton);
     ui::addSubview(this, frameView);
     ui::addSubview(frameView, titleLabel);
     ui::addSubview(frameView, titleChatFrame);
@@ -76,8 +79,7 @@ void UpdateTitleChatPopup::setupLayout() {
     // backdrop: the whole popup
     ui::layout(opacityButton).edges().equalTo(this);
     // card: 26 in from either side, 120 below the top, as high as its content
-    ui::layout(frameView).leading().equalTo(this).leading().offset(26 * s);
-    ui::layout(frameView).trailing().equalTo(this).trailing().offset(-26 * s);
+    popupcard::layoutCardWidth(this, frameView, 26 * s);
     ui::layout(frameView).top().equalTo(this).top().offset(120 * s);
     // title: 40 from the card's top, 20 in, 51 high
     ui::layout(titleLabel).top().equalTo(frameView).top().offset(40 * s);

@@ -1,5 +1,7 @@
 #include "RootViewController.h"
 
+#include "LaunchScreen.h"
+
 #include "Dispatch/Schedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -28,32 +30,15 @@ RootViewController::RootViewController(RemoteConfigManagerImpl& remoteManager)
 
 void RootViewController::setupViews() {
     BaseViewController::setupViews();
-    const double s = designScale();
-    bgImageView->setImageNamed(QStringLiteral("LaunchImage"));
-    bgImageView->setContentMode(ui::ContentMode::aspectFill);
-
     ui::TextAttributes first;
     first.font = appFont(48, FontWeight::bold);
     first.color = AppColor::titleText;
     appIconLabel->setAttributedText(ui::AttributedString(personaName.left(1), first));
     ui::setHeroId(appIconLabel, QStringLiteral("ironMan"));
 
-    writtenLabel->setText(QStringLiteral("From"));
-    writtenLabel->setTextColor(AppColor::primaryText);
-    writtenLabel->setFont(appFont(14, FontWeight::regular));
-    modelLabel->setText(QStringLiteral("morvask"));
-    modelLabel->setTextColor(AppColor::primaryText);
-    modelLabel->setFont(appFont(20, FontWeight::bold));
-
-    for (QWidget* view : std::initializer_list<QWidget*>{bgImageView, appIconLabel, writtenLabel, modelLabel})
-        ui::addSubview(this, view);
-    ui::layout(bgImageView).edges().equalTo(this);
+    LaunchScreen::setupLaunchLook(this, bgImageView, writtenLabel, modelLabel);
+    ui::addSubview(this, appIconLabel);
     ui::layout(appIconLabel).center().equalTo(this);
-    ui::layout(modelLabel).centerX().equalTo(this);
-    // The bottom layout margin of a desktop window is its edge plus the standard 8 points.
-    ui::layout(modelLabel).bottom().equalTo(this).bottom().offset(-(8 + 10) * s);
-    ui::layout(writtenLabel).centerX().equalTo(this);
-    ui::layout(writtenLabel).bottom().equalTo(modelLabel).top();
 
     appIconLabel->setAlpha(0);
     auto* fade = new QVariantAnimation(appIconLabel);

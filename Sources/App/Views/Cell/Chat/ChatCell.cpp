@@ -49,9 +49,11 @@ void ChatCell::setupViews() {
     assistantImageMessageImageView->setCornerRadius(7 * s);
     assistantImageMessageImageView->setClipsToBounds(true);
     assistantImageMessageImageView->setContentMode(ui::ContentMode::aspectFill);
+    assistantImageMessageImageView->setPlaceholderImageNamed(QStringLiteral("placeholder_picture"));
     userImageMessageImageView->setCornerRadius(10);
     userImageMessageImageView->setClipsToBounds(true);
     userImageMessageImageView->setContentMode(ui::ContentMode::aspectFill);
+    userImageMessageImageView->setPlaceholderImageNamed(QStringLiteral("placeholder_picture"));
 
     loadingSpeechView = new ui::ActivityIndicator(ui::ActivityIndicatorType::levelBars, this);
     loadingSpeechView->setColor(AppColor::secondaryText);

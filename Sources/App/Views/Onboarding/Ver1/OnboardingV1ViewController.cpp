@@ -15,13 +15,14 @@ struct PageTexts {
     QString title1, title2;      // regular, bold
     QString subtitle1, subtitle2;
     bool subtitleBoldFirst;
+    QColor tint;  // the wash at the top of the page
 };
 
 const PageTexts pages[OnboardingV1ViewController::pageCount] = {
-    {QStringLiteral("Introducing "), QStringLiteral("OXU"), QStringLiteral("Personal AI "), QStringLiteral("in Your Pocket"), true},
-    {QStringLiteral("Boost "), QStringLiteral("Productivity"), QStringLiteral("Custom your "), QStringLiteral("Daily Tasks"), false},
-    {QStringLiteral("Unleash "), QStringLiteral("Creativity"), QStringLiteral("Turn text "), QStringLiteral("Into Image"), false},
-    {QStringLiteral("Upload & Ask "), QStringLiteral("Vision"), QStringLiteral("Ask anything in "), QStringLiteral("Image"), false},
+    {QStringLiteral("Introducing "), QStringLiteral("OXU"), QStringLiteral("Personal AI "), QStringLiteral("in Your Pocket"), true, QColor(0xF6, 0xE4, 0xD6)},
+    {QStringLiteral("Boost "), QStringLiteral("Productivity"), QStringLiteral("Custom your "), QStringLiteral("Daily Tasks"), false, QColor(0xE3, 0xED, 0xE6)},
+    {QStringLiteral("Unleash "), QStringLiteral("Creativity"), QStringLiteral("Turn text "), QStringLiteral("Into Image"), false, QColor(0xF7, 0xE7, 0xC8)},
+    {QStringLiteral("Upload & Ask "), QStringLiteral("Vision"), QStringLiteral("Ask anything in "), QStringLiteral("Image"), false, QColor(0xE5, 0xE4, 0xF1)},
 };
 
 ui::TextAttributes runAttributes(int size, FontWeight weight) {
@@ -48,6 +49,7 @@ void OnboardingV1ViewController::setupViews() {
     obCollectionView->numberOfItems = [this] { return int(obData.size()); };
     obCollectionView->configureCell = [this](OnboardingCell* cell, int item) {
         cell->thumbImageView->setImageNamed(QString::fromStdString(obData[std::size_t(item)].thumb));
+        cell->setTint(item < pageCount ? pages[item].tint : AppColor::screenBackground);
     };
 
     ui::TextAttributes buttonTitle;
@@ -67,11 +69,15 @@ void OnboardingV1ViewController::setupViews() {
         ui::addSubview(this, view);
 
     ui::layout(obCollectionView).edges().equalTo(this);
-    ui::layout(titleLabel).leading().equalTo(this).leading().offset(25 * s);
+    // The texts line up with Continue, which is 25 in from the sides up to a column's width.
+    ui::layout(titleLabel).leading().equalTo(continueButton).leading();
+    ui::layout(titleLabel).trailing().lessThanOrEqualTo(continueButton).trailing();
     ui::layout(titleLabel).bottom().equalTo(subtitleLabel).top().offset(-10 * s);
-    ui::layout(subtitleLabel).horizontalEdges().equalTo(this).inset(25 * s);
+    ui::layout(subtitleLabel).horizontalEdges().equalTo(continueButton);
     ui::layout(subtitleLabel).bottom().equalTo(continueButton).top().offset(-30 * s);
-    ui::layout(continueButton).horizontalEdges().equalTo(this).inset(25 * s);
+    ui::layout(continueButton).horizontalEdges().equalTo(this).inset(25 * s).priority(ui::LayoutPriority::required - 1);
+    ui::layout(continueButton).width().lessThanOrEqualTo(maximumColumnWidth * s);
+    ui::layout(continueButton).centerX().equalTo(this);
     // The bottom layout margin of a desktop window is its edge plus the standard 8 points.
     ui::layout(continueButton).bottom().equalTo(this).bottom().offset(-((isTallScreen() ? 26 : 20) + 8) * s);
     ui::layout(continueButton).height().equalTo(60 * s);

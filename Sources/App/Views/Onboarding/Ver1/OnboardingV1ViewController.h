@@ -17,6 +17,8 @@ class OnboardingV1ViewController : public BaseViewController {
     Q_OBJECT
 public:
     static constexpr int pageCount = 4;
+    // The widest the texts and Continue grow on a wide window, in design points.
+    static constexpr double maximumColumnWidth = 480;
 
     explicit OnboardingV1ViewController(QWidget* parent = nullptr);
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace ui {
+
+// Escape closes what is on top: a popup, a popover or a viewer registers what closing means for
+// it, and an Escape press in its window runs the action of the registered widget that is visible
+// and was shown last. An Escape that finds nothing to close goes on to the focused widget.
+void setEscapeAction(QWidget* widget, std::function<void()> action);
+void clearEscapeAction(QWidget* widget);
+
+// Runs the Escape action for `window` as a key press would; false when nothing was closed.
+bool handleEscape(QWidget* window);
+
+}  // namespace ui
