@@ -4,6 +4,7 @@
 // - sending a message (stored, table reloaded and scrolled) with 5,000 shown costs at most 2x 50.
 // Delays run on a virtual clock: what is measured is the screen's own work, never a wait.
 
+#include "ScreenBenchSupport.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -32,24 +33,12 @@
 
 namespace {
 
-class NoMicrophone : public AudioCapture {
-public:
-    VoidResult availability() const override { return Unit{}; }
-    VoidResult start(Tap) override { return Unit{}; }
-    void stop() override {}
-    bool isRunning() const override { return false; }
-};
+using benchsupport::NoMicrophone;
 
 std::shared_ptr<TestClock> clock_;
 std::shared_ptr<TestScheduler> scheduler;
 
-void settle(QWidget* window) {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-        ui::layoutIfNeeded(window);
-    }
-}
+void settle(QWidget* window) { benchsupport::settle(window, *scheduler); }
 
 void advance(QWidget* window, double seconds) {
     scheduler->advanceBy(seconds);

@@ -8,6 +8,7 @@
 // 20,000; 1,000 photos of 1 MB of base64 PNG each, 500 of them in the largest) is written by the
 // app's own store in a child process before anything is measured.
 
+#include "ScreenBenchSupport.h"
 #include "Services/ChatHistoryStore.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -146,23 +147,11 @@ Launch launchOxu(const QString& home) {
     return {(std::stoll(output.substr(at + 12)) - started) / 1e9, usage.ru_maxrss};
 }
 
-class NoMicrophone : public AudioCapture {
-public:
-    VoidResult availability() const override { return Unit{}; }
-    VoidResult start(Tap) override { return Unit{}; }
-    void stop() override {}
-    bool isRunning() const override { return false; }
-};
+using benchsupport::NoMicrophone;
 
 std::shared_ptr<TestScheduler> scheduler;
 
-void settle(QWidget* window) {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-        ui::layoutIfNeeded(window);
-    }
-}
+void settle(QWidget* window) { benchsupport::settle(window, *scheduler); }
 
 struct Opened {
     ui::Window* window;

@@ -5,6 +5,7 @@
 // - only the visible cells are built (the tutor strip of 100 chips builds a screenful).
 // Delays run on a virtual clock: what is measured is the screen's own work, never a wait.
 
+#include "ScreenBenchSupport.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -33,24 +34,12 @@
 
 namespace {
 
-class NoMicrophone : public AudioCapture {
-public:
-    VoidResult availability() const override { return Unit{}; }
-    VoidResult start(Tap) override { return Unit{}; }
-    void stop() override {}
-    bool isRunning() const override { return false; }
-};
+using benchsupport::NoMicrophone;
 
 std::shared_ptr<TestClock> clock_;
 std::shared_ptr<TestScheduler> scheduler;
 
-void settle(QWidget* window) {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-        ui::layoutIfNeeded(window);
-    }
-}
+void settle(QWidget* window) { benchsupport::settle(window, *scheduler); }
 
 struct Store {
     int conversations;
