@@ -5,6 +5,7 @@
 #include "AppLaunch.h"
 #include "DevBackendProcess.h"
 #include "RoadDriver.h"
+#include "RoadSteps.h"
 #include "TestEnvironment.h"
 
 #include "Views/Popup/SystemQuestionPopup.h"
@@ -79,6 +80,12 @@ TEST(UserRoad, FromTheFirstLaunchThroughEveryScreenAndBackAfterARelaunch) {
         ASSERT_TRUE(road.click(QStringLiteral("AI")));
         ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience));
 
+        ASSERT_NO_FATAL_FAILURE(road::askOnTheHomeBar(road));
+        ASSERT_NO_FATAL_FAILURE(road::keepAndDeleteInTheHistory(road));
+        ASSERT_NO_FATAL_FAILURE(road::startATask(road));
+        ASSERT_NO_FATAL_FAILURE(road::makeAndEditATutor(road));
+        ASSERT_NO_FATAL_FAILURE(road::changeTheSettings(road));
+
         // 7. Quit.
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -112,4 +119,8 @@ TEST(UserRoadRelaunch, NoOnboardingAndEverythingIsStillThere) {
     EXPECT_EQ(app.window()->findChild<SystemQuestionPopup*>(), nullptr);
     EXPECT_TRUE(road.visibleShowing(QStringLiteral("Continue")).empty());
     road.screenshot(QStringLiteral("relaunch-ai-tab"));
+
+    road::conversationsAreStillThere(road);
+    road::tutorsAreStillThere(road);
+    road::settingsAreStillThere(road);
 }
