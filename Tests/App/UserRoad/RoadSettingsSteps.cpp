@@ -41,6 +41,8 @@ bool looksMarked(QWidget* preview) {
     QWidget* window = preview->window();
     const QImage shot = window->grab().toImage();
     const QPoint left = preview->mapTo(window, QPoint(0, preview->height() / 2));
+    // Still sliding in from outside the window: not yet seen.
+    if (!shot.rect().contains(left + QPoint(-3, 0)) || !shot.rect().contains(left + QPoint(3, 0))) return false;
     const QColor page = shot.pixelColor(left + QPoint(-3, 0));
     const QColor ring = shot.pixelColor(left + QPoint(1, 0));
     const QColor gap = shot.pixelColor(left + QPoint(3, 0));

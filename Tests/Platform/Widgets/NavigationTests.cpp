@@ -151,6 +151,24 @@ TEST(Presentation, APopoverStaysByItsAnchorWhenTheWindowChangesSize) {
     }
 }
 
+// Back while the push still slides: the first screen ends shown, the pushed one goes.
+TEST(NavigationController, APopDuringThePushLeavesTheFirstScreenShown) {
+    ui::Window window;
+    auto* root = new Screen(QStringLiteral("root"));
+    auto* navigation = new ui::NavigationController(root);
+    window.setRootView(navigation);
+    window.show();
+    QPointer<Screen> pushed = new Screen(QStringLiteral("pushed"));
+    navigation->pushViewController(pushed, true);
+    ASSERT_TRUE(navigation->isTransitioning());
+    navigation->popViewController(true);
+    ASSERT_TRUE(waitUntil([&] { return !pushed && !navigation->isTransitioning(); }));
+    processEventsFor(50);
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(root->pos(), QPoint(0, 0));
+}
+
 TEST(TabBarController, SwitchesTabsAndDimsTheBar) {
     ui::Window window;
     auto* tabs = new ui::TabBarController;
