@@ -78,7 +78,7 @@ Opened openScreen(const std::string& id) {
     deps.speechToTextService =
         std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<NoMicrophone>());
     auto* screen = new ChatViewController(std::move(deps));
-    screen->chatId = id;
+    screen->setConversation(id);
     auto* navigation = new ui::NavigationController(screen);
     window->show();
     ui::setRootViewController(window, navigation);
