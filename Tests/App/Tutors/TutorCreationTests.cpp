@@ -80,7 +80,7 @@ TEST_F(TutorCreation, TheReplyOpensTheDraftRenewsOnceOrShowsTheError) {
         EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
         EXPECT_EQ(chatRequestsWithIdea(), c.chatRequests);
         EXPECT_FALSE(list->tutorCreatePopup->loadingView->isAnimating());
-        EXPECT_FALSE(list->isAccessToken);
+        EXPECT_FALSE(list->renewalTried());
         EXPECT_TRUE(tutorIdeaText.empty());
         const auto& sent = events.events();
         EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& e) { return e.name == "api_time"; }), 1);
