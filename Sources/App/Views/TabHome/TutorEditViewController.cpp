@@ -94,6 +94,7 @@ void TutorEditViewController::setupViews() {
     editTaskButton->setBackgroundColor(Qt::transparent);
     editTaskButton->setCornerRadius(0);
     editTaskButton->setClipsToBounds(true);
+    editTaskButton->setAccessibleName(QStringLiteral("Edit tasks"));
 
     ui::FlowLayout flow;
     flow.direction = ui::ScrollDirection::vertical;
