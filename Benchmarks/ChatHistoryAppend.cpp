@@ -58,7 +58,7 @@ struct StoreSide {
     StoreSide(int chats, int messages) {
         store = ChatHistoryStore::open((dir.path() + "/bench.sqlite3").toStdString()).value();
         list = chatbench::history(chats, messages);
-        store->saveChatList(list);
+        if (!store->saveChatList(list)) std::abort();
     }
     Side side(bool oldest) {
         return Side{[] {},
@@ -77,12 +77,12 @@ struct ManagerSide {
     std::unique_ptr<ModelManagerImpl> manager;
     explicit ManagerSide(int chats, int messages) {
         enter();
-        ChatHistoryStore::openDefault().value()->saveChatList(chatbench::history(chats, messages));
+        if (!ChatHistoryStore::openDefault().value()->saveChatList(chatbench::history(chats, messages))) std::abort();
         manager = std::make_unique<ModelManagerImpl>(UserDefaultService::shared());
     }
     void enter() {
         qputenv("OXU_HOME", home.path().toUtf8());
-        ChatHistoryStore::openDefault().value()->readChatList(ModelManagerImpl::chatListId);
+        if (!ChatHistoryStore::openDefault().value()->readChatList(ModelManagerImpl::chatListId)) std::abort();
     }
     Side side(bool oldest) {
         return Side{[this] { enter(); },

@@ -20,7 +20,7 @@ struct Figures {
 Figures medians(int chats) {
     QTemporaryDir dir;
     std::string path = (dir.path() + "/bench.sqlite3").toStdString();
-    ChatHistoryStore::open(path).value()->saveChatList(chatbench::history(chats, 50));
+    if (!ChatHistoryStore::open(path).value()->saveChatList(chatbench::history(chats, 50))) std::abort();
     std::vector<std::shared_ptr<ChatHistoryStore>> stores;
     double open = chatbench::medianMicros(9, [&](int) { stores.push_back(ChatHistoryStore::open(path).value()); });
     double load = chatbench::medianMicros(9, [&](int i) {

@@ -4,46 +4,26 @@
 // - sending a message (stored, table reloaded and scrolled) with 5,000 shown costs at most 2x 50.
 // Delays run on a virtual clock: what is measured is the screen's own work, never a wait.
 
+#include "BenchSupport.h"
 #include "ScreenBenchSupport.h"
+
 #include "Services/ModelManagerImpl.h"
-#include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
-#include "SpeechToTextService.h"
 #include "Views/Chat/ChatViewController.h"
 #include "Views/Components/InputChatView.h"
 
-#include "Audio/AudioCapture.h"
-#include "Dispatch/Clock.h"
-#include "Dispatch/Schedulers.h"
-#include "Dispatch/TestScheduler.h"
-#include "Foundation/Log.h"
-#include "Widgets/NavigationController.h"
-#include "Speech/ScriptedSpeechRecognizer.h"
-#include "Widgets/Layout/ConstraintLayout.h"
-#include "Widgets/Screen.h"
 #include "Widgets/TableView.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-using benchsupport::NoMicrophone;
+using benchsupport::medianMicros;
+using Shown = benchsupport::ShownScreen<ChatViewController>;
 
-std::shared_ptr<TestClock> clock_;
-std::shared_ptr<TestScheduler> scheduler;
-
-void settle(QWidget* window) { benchsupport::settle(window, *scheduler); }
-
-void advance(QWidget* window, double seconds) {
-    scheduler->advanceBy(seconds);
-    settle(window);
-}
+benchsupport::VirtualTime* time_ = nullptr;
 
 void storeChat(const std::string& id, int count) {
     std::vector<MessagePtr> messages;
@@ -64,90 +44,49 @@ void storeChat(const std::string& id, int count) {
     if (!written) std::abort();
 }
 
-struct Opened {
-    ui::Window* window;
-    ui::NavigationController* navigation;
-    ChatViewController* screen;
-};
-
-Opened openScreen(const std::string& id) {
-    auto* window = new ui::Window();
-    window->resize(393, 852);
-    ui::Screen::shared().setMainWindow(window);
+Shown openScreen(const std::string& id) {
     ChatViewController::Dependencies deps;
-    deps.speechToTextService =
-        std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<NoMicrophone>());
+    deps.speechToTextService = benchsupport::speechWithoutMicrophone();
     auto* screen = new ChatViewController(std::move(deps));
     screen->chatId = id;
-    auto* navigation = new ui::NavigationController(screen);
-    window->show();
-    ui::setRootViewController(window, navigation);
-    settle(window);
-    advance(window, 0.25);  // the delayed reload and scroll of the list
-    window->grab();         // the first painted frame
-    return {window, navigation, screen};
-}
-
-template <class F>
-double medianMicros(int rounds, F&& once) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        once();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
-    return times[std::size_t(rounds / 2)];
+    Shown shown(screen, *time_);
+    time_->advance(shown.window, 0.25);  // the delayed reload and scroll of the list
+    shown.window->grab();                // the first painted frame
+    return shown;
 }
 
 double openMedian(int count) {
     storeChat("bench", count);
-    return medianMicros(7, [] {
-        Opened opened = openScreen("bench");
-        delete opened.window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    });
+    return medianMicros(7, [] { openScreen("bench").close(); });
 }
 
 double sendMedian(int count) {
     storeChat("bench", count);
-    Opened opened = openScreen("bench");
-    advance(opened.window, 1);
+    Shown opened = openScreen("bench");
+    time_->advance(opened.window, 1);
     const double median = medianMicros(7, [&] {
         opened.screen->inputChatView->inputTextView->setText(QStringLiteral("One more question"));
         ChatViewController::sendButtonState = SendButtonState::send;
         opened.screen->sendButtonTapped();
-        settle(opened.window);
-        advance(opened.window, 0.25);  // reset bar, reload, scroll
+        time_->settle(opened.window);
+        time_->advance(opened.window, 0.25);  // reset bar, reload, scroll
         opened.window->grab();
     });
-    delete opened.window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    opened.close();
     return median;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    if (qEnvironmentVariableIsEmpty("OXU_HOME")) qputenv("OXU_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    oxulog::setSink([](std::string_view) {});
-    clock_ = std::make_shared<TestClock>();
-    scheduler = std::make_shared<TestScheduler>(clock_);
-    Clock::install(clock_);
-    Schedulers::installAll(scheduler);
+    benchsupport::ScreenBenchApp app(argc, argv);
+    time_ = &app.time;
 
     // A fresh token with no reachable backend: a send stores the message and its request fails
     // quietly later; the measured part is the store, the reload and the scroll.
-    UserDefaultService::shared().setAuthenConfig(AuthenConfigModel{"bench", "token", std::int64_t(clock_->now())});
+    UserDefaultService::shared().setAuthenConfig(AuthenConfigModel{"bench", "token", std::int64_t(app.time.clock->now())});
     UserDefaultService::shared().setIsOnHaptic(false);
-    RemoteConfigManagerImpl::shared();
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-    }
+    app.time.startConfiguration();
 
     const double open50 = openMedian(50);
     const double open5000 = openMedian(5000);
@@ -155,7 +94,7 @@ int main(int argc, char** argv) {
                 open5000, open5000 / open50);
 
     storeChat("bench", 5000);
-    Opened opened = openScreen("bench");
+    Shown opened = openScreen("bench");
     ui::TableView* table = opened.screen->chatTableView;
     int mostVisible = 0;
     for (double y = 0; y < table->contentHeight(); y += 600) {
@@ -165,8 +104,7 @@ int main(int argc, char** argv) {
     }
     std::printf("scroll through 5,000 messages: %d cells built, at most %d visible at once\n", table->builtCellCount(),
                 mostVisible);
-    delete opened.window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    opened.close();
 
     const double send50 = sendMedian(50);
     const double send5000 = sendMedian(5000);

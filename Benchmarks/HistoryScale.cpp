@@ -149,43 +149,26 @@ Launch launchOxu(const QString& home) {
 
 using benchsupport::NoMicrophone;
 
-std::shared_ptr<TestScheduler> scheduler;
+benchsupport::VirtualTime* time_ = nullptr;
+using Shown = benchsupport::ShownScreen<ChatViewController>;
 
-void settle(QWidget* window) { benchsupport::settle(window, *scheduler); }
-
-struct Opened {
-    ui::Window* window;
-    ChatViewController* screen;
-    void close() {
-        delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
-
-Opened openScreen(const std::string& id) {
-    auto* window = new ui::Window();
-    window->resize(393, 852);
-    ui::Screen::shared().setMainWindow(window);
+Shown openScreen(const std::string& id) {
     ChatViewController::Dependencies deps;
-    deps.speechToTextService =
-        std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<NoMicrophone>());
+    deps.speechToTextService = benchsupport::speechWithoutMicrophone();
     auto* screen = new ChatViewController(std::move(deps));
     screen->chatId = id;
-    auto* navigation = new ui::NavigationController(screen);
-    window->show();
-    ui::setRootViewController(window, navigation);
-    settle(window);
-    scheduler->advanceBy(0.25);  // the delayed reload and scroll of the list
-    settle(window);
-    window->grab();  // the first painted frame
-    return {window, screen};
+    Shown shown(screen, *time_);
+    time_->advance(shown.window, 0.25);  // the delayed reload and scroll of the list
+    shown.window->grab();                // the first painted frame
+    return shown;
 }
 
+// Only the opening is timed; each screen closes before the next opens.
 double openMicros(const std::string& id) {
     std::vector<double> times;
     for (int i = 0; i < 7; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        Opened opened = openScreen(id);
+        Shown opened = openScreen(id);
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         opened.close();
     }
@@ -238,18 +221,11 @@ int main(int argc, char** argv) {
 
     // 2-3. In this process, on the same history.
     qputenv("OXU_HOME", big.path().toLocal8Bit());
-    oxulog::setSink([](std::string_view) {});
-    auto clock = std::make_shared<TestClock>();
-    scheduler = std::make_shared<TestScheduler>(clock);
-    Clock::install(clock);
-    Schedulers::installAll(scheduler);
+    benchsupport::VirtualTime time;
+    time_ = &time;
     UserDefaultService::shared().setIsOnHaptic(false);
-    RemoteConfigManagerImpl::shared();
     ModelManagerImpl::shared();
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-    }
+    time.startConfiguration();
     const long bareKb = residentKilobytes();
     // The launch figure counts what any first screen costs once (fonts, icons, styles): a short
     // conversation opened and closed. It holds nothing of the history's size.
@@ -259,7 +235,7 @@ int main(int argc, char** argv) {
     std::printf("resident in this process: %.1f MB after loading the history, %.1f MB once a first screen was drawn\n",
                 bareKb / 1024.0, launchKb / 1024.0);
 
-    Opened opened = openScreen(largestChat);
+    Shown opened = openScreen(largestChat);
     ui::TableView* table = opened.screen->chatTableView;
     const std::size_t decodesBefore = PhotoCache::shared().decodes();
     long peakKb = residentKilobytes();

@@ -5,40 +5,24 @@
 // Delays run on a virtual clock: what is measured is the screen's own work, never a wait.
 
 #include "BenchSupport.h"
+#include "ScreenBenchSupport.h"
 
 #include "Services/ModelManagerImpl.h"
-#include "Services/RemoteConfigManagerImpl.h"
 #include "Views/Components/HistorySection.h"
 #include "Views/TabChat/TabChatViewController.h"
 
-#include "Dispatch/Clock.h"
-#include "Dispatch/Schedulers.h"
-#include "Dispatch/TestScheduler.h"
-#include "Foundation/Log.h"
-#include "Widgets/Layout/ConstraintLayout.h"
-#include "Widgets/NavigationController.h"
-#include "Widgets/Screen.h"
+#include "Widgets/TableView.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-std::shared_ptr<TestClock> clock_;
-std::shared_ptr<TestScheduler> scheduler;
+using benchsupport::medianMicros;
+using Shown = benchsupport::ShownScreen<TabChatViewController>;
 
-void settle(QWidget* window) {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-        if (window) ui::layoutIfNeeded(window);
-    }
-}
+benchsupport::VirtualTime* time_ = nullptr;
 
 // A history of `count` conversations spread over the last 60 days, newest first.
 ChatListSnapshot history(int count) {
@@ -60,52 +44,24 @@ void storeHistory(int count) {
     const auto written = writeChatStore(
         [&](ChatHistoryStore::Transaction& transaction) { return manager.saveChatList(transaction, history(count)); });
     if (!written) std::abort();
-    settle(nullptr);
+    time_->settle(nullptr);
 }
 
-struct Opened {
-    ui::Window* window;
-    TabChatViewController* screen;
-};
-
-Opened openTab() {
-    auto* window = new ui::Window();
-    window->resize(393, 852);
-    ui::Screen::shared().setMainWindow(window);
-    auto* screen = new TabChatViewController();
-    auto* navigation = new ui::NavigationController(screen);
-    window->show();
-    ui::setRootViewController(window, navigation);
-    settle(window);
-    window->grab();  // the first painted frame
-    return {window, screen};
-}
-
-void close(Opened opened) {
-    delete opened.window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-template <class F>
-double medianMicros(int rounds, F&& once) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        once();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    return benchsupport::median(times);
+Shown openTab() {
+    Shown shown(new TabChatViewController(), *time_);
+    shown.window->grab();  // the first painted frame
+    return shown;
 }
 
 double openMedian(int count) {
     storeHistory(count);
-    return medianMicros(9, [] { close(openTab()); });
+    return medianMicros(9, [] { openTab().close(); });
 }
 
 // One conversation renamed (moved to the top) and published; the tab regroups and redraws.
 double changeMedian(int count) {
     storeHistory(count);
-    Opened opened = openTab();
+    Shown opened = openTab();
     auto& manager = ModelManagerImpl::shared();
     int round = 0;
     const double median = medianMicros(15, [&] {
@@ -117,30 +73,19 @@ double changeMedian(int count) {
         changed.chatList.erase(changed.chatList.begin() + std::ptrdiff_t(changed.chatList.size() / 2));
         changed.chatList.insert(changed.chatList.begin(), makeChat(std::move(moved)));
         manager.chatListPublisher.accept(makeChatList(std::move(changed)));
-        settle(opened.window);
+        time_->settle(opened.window);
         opened.window->grab();
     });
-    close(opened);
+    opened.close();
     return median;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    if (qEnvironmentVariableIsEmpty("OXU_HOME")) qputenv("OXU_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    oxulog::setSink([](std::string_view) {});
-    clock_ = std::make_shared<TestClock>();
-    scheduler = std::make_shared<TestScheduler>(clock_);
-    Clock::install(clock_);
-    Schedulers::installAll(scheduler);
-    RemoteConfigManagerImpl::shared();
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-    }
+    benchsupport::ScreenBenchApp app(argc, argv);
+    time_ = &app.time;
+    app.time.startConfiguration();
 
     const double open50 = openMedian(50);
     const double open5000 = openMedian(5000);
@@ -148,7 +93,7 @@ int main(int argc, char** argv) {
                 open50, open5000, open5000 / open50);
 
     storeHistory(5000);
-    Opened opened = openTab();
+    Shown opened = openTab();
     ui::TableView* table = opened.screen->historyTableView;
     const double viewport = table->viewport()->height();
     for (double y = 0; y < table->contentHeight(); y += viewport / 2) {
@@ -160,7 +105,7 @@ int main(int argc, char** argv) {
     const double twoScreens = std::ceil(2 * viewport / rowHeight) + 4;
     std::printf("scroll 5,000 conversations top to bottom: %d rows built, two screens hold %.0f  ratio %.2f (target <= 1)\n",
                 table->builtCellCount(), twoScreens, table->builtCellCount() / twoScreens);
-    close(opened);
+    opened.close();
 
     const double change50 = changeMedian(50);
     const double change5000 = changeMedian(5000);

@@ -5,41 +5,25 @@
 // - only the visible cells are built (the tutor strip of 100 chips builds a screenful).
 // Delays run on a virtual clock: what is measured is the screen's own work, never a wait.
 
+#include "BenchSupport.h"
 #include "ScreenBenchSupport.h"
+
 #include "Services/ModelManagerImpl.h"
-#include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
-#include "SpeechToTextService.h"
 #include "Views/Cell/TutorSection.h"
 #include "Views/TabHome/TabHomeViewController.h"
 
-#include "Audio/AudioCapture.h"
-#include "Dispatch/Clock.h"
-#include "Dispatch/Schedulers.h"
-#include "Dispatch/TestScheduler.h"
-#include "Foundation/Log.h"
-#include "Speech/ScriptedSpeechRecognizer.h"
 #include "Widgets/CollectionView.h"
-#include "Widgets/Layout/ConstraintLayout.h"
-#include "Widgets/NavigationController.h"
-#include "Widgets/Screen.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-using benchsupport::NoMicrophone;
+using benchsupport::medianMicros;
+using Shown = benchsupport::ShownScreen<TabHomeViewController>;
 
-std::shared_ptr<TestClock> clock_;
-std::shared_ptr<TestScheduler> scheduler;
-
-void settle(QWidget* window) { benchsupport::settle(window, *scheduler); }
+benchsupport::VirtualTime* time_ = nullptr;
 
 struct Store {
     int conversations;
@@ -90,55 +74,25 @@ void fill(const Store& store) {
     ModelManagerImpl::shared().historyTaskPublisher.accept(usage);
     storeChats(chats(store.conversations));
     QCoreApplication::processEvents();
-    scheduler->runUntilIdle();
+    time_->scheduler->runUntilIdle();
 }
 
-struct Opened {
-    ui::Window* window;
-    TabHomeViewController* screen;
-};
-
-Opened openTab() {
-    auto* window = new ui::Window();
-    window->resize(393, 852);
-    ui::Screen::shared().setMainWindow(window);
+Shown openTab() {
     TabHomeViewController::Dependencies deps;
-    deps.speechToTextService =
-        std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<NoMicrophone>());
-    auto* screen = new TabHomeViewController(std::move(deps));
-    auto* navigation = new ui::NavigationController(screen);
-    window->show();
-    ui::setRootViewController(window, navigation);
-    settle(window);
-    window->grab();  // the first painted frame
-    return {window, screen};
-}
-
-void close(Opened opened) {
-    delete opened.window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-template <class F>
-double medianMicros(int rounds, F&& once) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        once();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
-    return times[std::size_t(rounds / 2)];
+    deps.speechToTextService = benchsupport::speechWithoutMicrophone();
+    Shown shown(new TabHomeViewController(std::move(deps)), *time_);
+    shown.window->grab();  // the first painted frame
+    return shown;
 }
 
 double openMedian(const Store& store) {
     fill(store);
-    return medianMicros(9, [] { close(openTab()); });
+    return medianMicros(9, [] { openTab().close(); });
 }
 
 double chatListChangeMedian(const Store& store) {
     fill(store);
-    Opened opened = openTab();
+    Shown opened = openTab();
     std::vector<ChatPtr> list = chats(store.conversations);
     int next = store.conversations + 1;
     // Published as the data manager publishes a stored change; the store's write is not measured.
@@ -146,31 +100,20 @@ double chatListChangeMedian(const Store& store) {
         list.insert(list.begin(), makeChat(ChatModel(std::to_string(next), next, next, "Fresh", "v1", "", std::nullopt, {})));
         ++next;
         ModelManagerImpl::shared().chatListPublisher.accept(makeChatList(ChatListModel("1", list)));
-        settle(opened.window);
+        time_->settle(opened.window);
         opened.window->grab();
     });
-    close(opened);
+    opened.close();
     return median;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    if (qEnvironmentVariableIsEmpty("OXU_HOME")) qputenv("OXU_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    oxulog::setSink([](std::string_view) {});
-    clock_ = std::make_shared<TestClock>();
-    scheduler = std::make_shared<TestScheduler>(clock_);
-    Clock::install(clock_);
-    Schedulers::installAll(scheduler);
+    benchsupport::ScreenBenchApp app(argc, argv);
+    time_ = &app.time;
     UserDefaultService::shared().setIsOnHaptic(false);
-    RemoteConfigManagerImpl::shared();
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-    }
+    app.time.startConfiguration();
     TabHomeViewController::isFirstAppearance = false;
 
     const Store small{10, 2, 20};
@@ -187,9 +130,9 @@ int main(int argc, char** argv) {
                 changeSmall, changeLarge, changeLarge / changeSmall);
 
     fill(large);
-    Opened opened = openTab();
+    Shown opened = openTab();
     ui::CollectionView* chips = opened.screen->tutorSectionView->tutorCollectionView;
     std::printf("tutor strip with %d tutors: %d chip cells built\n", chips->numberOfItems(0), chips->builtCellCount());
-    close(opened);
+    opened.close();
     return 0;
 }

@@ -5,25 +5,16 @@
 // Delays run on a virtual clock; only the long press that lifts the row waits in real time.
 
 #include "BenchSupport.h"
+#include "ScreenBenchSupport.h"
 
-#include "Services/ModelManagerImpl.h"
-#include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Views/TabHome/TutorDragViewController.h"
 
-#include "Dispatch/Clock.h"
-#include "Dispatch/Schedulers.h"
-#include "Dispatch/TestScheduler.h"
-#include "Foundation/Log.h"
 #include "Widgets/CellListSupport.h"
-#include "Widgets/Layout/ConstraintLayout.h"
-#include "Widgets/NavigationController.h"
-#include "Widgets/Screen.h"
+#include "Widgets/TableView.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -31,16 +22,7 @@
 
 namespace {
 
-std::shared_ptr<TestClock> clock_;
-std::shared_ptr<TestScheduler> scheduler;
-
-void settle(QWidget* window) {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-        ui::layoutIfNeeded(window);
-    }
-}
+benchsupport::VirtualTime* time_ = nullptr;
 
 std::vector<TutorModel> tutors(int count) {
     std::vector<TutorModel> list;
@@ -72,13 +54,8 @@ DragResult measureDrag(int count) {
     UserDefaultService::shared().setTutorList(list);
     RemoteConfigManagerImpl::shared().allTutorListPublisher.accept(list);
 
-    auto* window = new ui::Window();
-    window->resize(393, 852);
-    ui::Screen::shared().setMainWindow(window);
-    auto* screen = new TutorDragViewController();
-    window->show();
-    ui::setRootViewController(window, new ui::NavigationController(screen));
-    settle(window);
+    benchsupport::ShownScreen<TutorDragViewController> shown(new TutorDragViewController(), *time_);
+    TutorDragViewController* screen = shown.screen;
 
     ui::TableView* table = screen->tutorTableView;
     QWidget* viewport = table->viewport();
@@ -107,31 +84,19 @@ DragResult measureDrag(int count) {
     const QPoint drop = table->rectForRow({0, 2}).center() + QPoint(0, 5);
     sendMouse(viewport, QEvent::MouseMove, drop, Qt::LeftButton);
     sendMouse(viewport, QEvent::MouseButtonRelease, drop, Qt::NoButton);
-    settle(window);
+    time_->settle(shown.window);
     if (UserDefaultService::shared().tutorList().at(2).id != "0") std::fprintf(stderr, "the drop did not move the row\n");
 
-    delete window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shown.close();
     return {benchsupport::median(frames), publishes};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    if (qEnvironmentVariableIsEmpty("OXU_HOME")) qputenv("OXU_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    oxulog::setSink([](std::string_view) {});
-    clock_ = std::make_shared<TestClock>();
-    scheduler = std::make_shared<TestScheduler>(clock_);
-    Clock::install(clock_);
-    Schedulers::installAll(scheduler);
-    RemoteConfigManagerImpl::shared();
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        scheduler->runUntilIdle();
-    }
+    benchsupport::ScreenBenchApp app(argc, argv);
+    time_ = &app.time;
+    app.time.startConfiguration();
 
     measureDrag(5);  // warm-up: fonts, icons, first layouts
     const DragResult small = measureDrag(5);
