@@ -4,6 +4,8 @@
 #include "Views/Popup/PopupCard.h"
 #include "Views/Popup/TutorCreatePopup.h"
 
+#include <QFontMetrics>
+
 #include <cmath>
 
 namespace {
@@ -169,7 +171,7 @@ TEST_F(TutorCreation, ARequestThatNeverAnswersEndsWithTheClientTimeoutAndTheErro
 
 TEST_F(TutorCreation, TheCardFitsAnyWindowAtACardsWidthAndEscapeDismissesIt) {
     struct Case { QSize size; };
-    for (auto c : {Case{{320, 480}}, Case{{393, 852}}, Case{{1280, 800}}}) {
+    for (auto c : {Case{{320, 480}}, Case{{393, 480}}, Case{{393, 852}}, Case{{1280, 800}}}) {
         SCOPED_TRACE(c.size.width());
         window->resize(c.size);
         openList();
@@ -183,6 +185,8 @@ TEST_F(TutorCreation, TheCardFitsAnyWindowAtACardsWidthAndEscapeDismissesIt) {
         EXPECT_NEAR(card.center().x(), window->width() / 2, 1);
         for (ui::Button* button : {popup->cancelButton.get(), popup->createButton.get()})
             EXPECT_TRUE(popup->frameView->rect().contains(button->geometry()));
+        // The question keeps its lines: a short window moves the card up rather than squeezing it.
+        EXPECT_GE(popup->modelInforLabel->height(), 2 * QFontMetrics(popup->modelInforLabel->font()).height());
 
         // Escape is the backdrop's tap: the popup hides and forgets the text.
         popup->inputTextField->setText(QStringLiteral("chess"));

@@ -76,6 +76,7 @@ void makeAndEditATutor(RoadDriver& road) {
     ASSERT_TRUE(roadtutor::arriveAt(road, window, QStringLiteral("Select")));
     ASSERT_TRUE(road.click(QStringLiteral("Select")));
     ASSERT_TRUE(road.typeInto(QStringLiteral("Search"), QStringLiteral("thumbs up")));
+    road.screenshot(QStringLiteral("emoji-picker"));
     ASSERT_NO_FATAL_FAILURE(roadtutor::pickTonedEmoji(window, thumbsUp, thumbsUpMediumTone));
     ASSERT_TRUE(waitUntil([&] { return roadtutor::shownEmojiGrid(window) == nullptr; }, RoadDriver::patience));
     ASSERT_TRUE(road.waitFor(thumbsUpMediumTone)) << "the task editor does not show the picked emoji";

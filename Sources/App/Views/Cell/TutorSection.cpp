@@ -7,6 +7,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/TabHome/TabHomeViewModel.h"
 
 #include "Dispatch/Schedulers.h"
@@ -55,6 +56,7 @@ void TutorSection::setupViews() {
     tasks.minimumInteritemSpacing = 10;
     tasks.sectionInset = QMarginsF(16 * s, 0, 16 * s, 0);
     homesection::setupCollection(taskCollectionView, tasks, this);
+    widewindow::keepTwoColumns(taskCollectionView);
     taskCollectionView->registerCell<TaskCell>();
 
     ui::addSubview(this, titleLabel);

@@ -89,10 +89,11 @@ void TutorCreatePopup::setupLayout() {
     using ui::layout;
     // backdrop: the whole popup
     layout(opacityButton).edges().equalTo(this);
-    // card: 26 in from either side (never wider than a popup card), 120 below the top, as high
-    // as its content
+    // card: 26 in from either side (never wider than a popup card), 120 below the top (higher
+    // when a short window would cut its buttons off), as high as its content
     popupcard::layoutCardWidth(this, frameView, 26 * s);
-    layout(frameView).top().equalTo(this).top().offset(120 * s);
+    layout(frameView).top().equalTo(this).top().offset(120 * s).priority(ui::LayoutPriority::defaultLow);
+    layout(frameView).bottom().lessThanOrEqualTo(this).bottom().offset(-16 * s);
     // thumb: centred, 40 below the card's top, 120 x 120
     layout(modelThumb).centerX().equalTo(frameView);
     layout(modelThumb).top().equalTo(frameView).top().offset(40 * s);
