@@ -10,10 +10,9 @@
 #include "Views/Components/WideWindow.h"
 #include "Views/TabHome/TabHomeViewModel.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
 
 #include <cmath>
 
@@ -95,12 +94,11 @@ void TutorSection::setupLayout() {
 }
 
 void TutorSection::setupRx() {
-    QPointer<TutorSection> self(this);
     viewModel->remoteManager.allTutorListPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const auto&) {
-            if (self) self->applyTutorList();
-        })
+        .subscribe(whileAlive(this, [this](const auto&) {
+            applyTutorList();
+        }))
         .disposedBy(disposeBag);
 }
 

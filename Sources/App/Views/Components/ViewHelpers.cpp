@@ -2,6 +2,7 @@
 
 #include "AppColor.h"
 #include "AppFont.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Foundation/Uuid.h"
@@ -75,9 +76,9 @@ ImageCacheQuery& cacheQuery() {
 
 void installImageCacheQuery(ImageCacheQuery query) { cacheQuery() = std::move(query); }
 
-void lookUpCachedImage(const QString& key, std::function<void(const ImageCacheLookup&)> done) {
+void lookUpCachedImage(const QString& key, QObject* context, std::function<void(const ImageCacheLookup&)> done) {
     if (!cacheQuery()) return done(ImageCacheLookup{});
-    cacheQuery()(key, std::move(done));
+    cacheQuery()(key, whileAlive(context, std::move(done)));
 }
 
 void showCachedOrDownloadedImage(const ImageCacheLookup& lookup, ui::ImageView* imageView, const QString& key,

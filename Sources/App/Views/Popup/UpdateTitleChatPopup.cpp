@@ -2,6 +2,7 @@
 
 #include "PopupCard.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -12,7 +13,6 @@
 #include "Widgets/Layout/ConstraintLayout.h"
 
 #include <QPointer>
-
 
 UpdateTitleChatPopup::UpdateTitleChatPopup(QWidget* parent)
     : UpdateTitleChatPopup(ModelManagerImpl::shared(), RemoteConfigManagerImpl::shared().limitConfigPublisher.value().chat_name,
@@ -47,10 +47,9 @@ void UpdateTitleChatPopup::setupViews() {
     titleChatTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     titleChatTextView->document()->setDocumentMargin(0);
     titleChatTextView->setInsets(QMargins());
-    QPointer<UpdateTitleChatPopup> self(this);
-    titleChatTextView->setShouldChange([self](const QString& current, ui::TextRange range, const QString& replacement) {
-        return !self || self->shouldChangeTitle(current, range.location, range.length, replacement);
-    });
+    titleChatTextView->setShouldChange(whileAlive(this, [this](const QString& current, ui::TextRange range, const QString& replacement) {
+        return shouldChangeTitle(current, range.location, range.length, replacement);
+    }));
 
     cancelButton->setAttributedTitle(ui::AttributedString(
         QStringLiteral("Cancel"), {.font = appFont(18, FontWeight::bold), .color = AppColor::primaryText, .underline = false, .kerning = std::nullopt}));
@@ -104,15 +103,14 @@ void UpdateTitleChatPopup::setupLayout() {
 }
 
 void UpdateTitleChatPopup::setupRx() {
-    QPointer<UpdateTitleChatPopup> self(this);
-    auto dismiss = [self](const Unit&) {
-        if (self && self->dismissAction) self->dismissAction();
-    };
+    auto dismiss = whileAlive(this, [this](const Unit&) {
+        if (dismissAction) dismissAction();
+    });
     ui::throttledTap(opacityButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
     ui::throttledTap(cancelButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
-    ui::throttledTap(renameButton).observeOn(Schedulers::main()).subscribe([self](const Unit&) {
-        if (self) self->renameChat();
-    }).disposedBy(disposeBag);
+    ui::throttledTap(renameButton).observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const Unit&) {
+        renameChat();
+    })).disposedBy(disposeBag);
 }
 
 void UpdateTitleChatPopup::renameChat() {
