@@ -12,8 +12,6 @@
 #include "Widgets/Graphemes.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
-#include <QPointer>
-
 UpdateTitleChatPopup::UpdateTitleChatPopup(QWidget* parent)
     : UpdateTitleChatPopup(ModelManagerImpl::shared(), RemoteConfigManagerImpl::shared().limitConfigPublisher.value().chat_name,
                            parent) {}
@@ -130,11 +128,11 @@ bool UpdateTitleChatPopup::shouldChangeTitle(const QString& current, int locatio
     if (room <= 0) return false;
     // Too long (a paste): put in the part that fits once the refused change has been undone.
     const QString fitting = ui::graphemes::prefix(replacement, room);
-    QPointer<ui::TextView> textView(titleChatTextView.get());
+    // Queued on the text view itself: it runs only while the view lives.
+    ui::TextView* textView = titleChatTextView.get();
     QMetaObject::invokeMethod(
-        this,
+        textView,
         [textView, location, length, fitting] {
-            if (!textView) return;
             const int end = int(textView->text().size());
             QTextCursor cursor = textView->textCursor();
             cursor.setPosition(std::min(location, end));
