@@ -424,6 +424,12 @@ void DevBackend::handleSpeech(const httplib::Request& req, httplib::Response& re
                                                {"code", nullptr}}}});
         return;
     }
+    if (options.printSpeechRequests) {
+        // The voice as JSON text: quoted, with any control characters escaped.
+        std::string voice = body["voice"].dump();
+        if (voice.size() > 64) voice = voice.substr(0, 64) + "...";
+        std::fprintf(stderr, "oxu-dev-backend: speech in voice %s, %zu characters\n", voice.c_str(), characters);
+    }
     res.status = 200;
     res.set_content(SpeechMaker::mp3ForText(input, body["voice"].get<std::string>()), "audio/mpeg");
 }

@@ -51,6 +51,7 @@ public:
         double watchTimeoutSeconds = 25;
         int jobPollsUntilDone = 2;            // polls that answer "processing" before "succeeded"
         bool pointEndpointsHere = true;       // serve "api_endpoint" with this server's addresses
+        bool printSpeechRequests = false;     // a line on stderr per speech request: its voice and length
     };
 
     DevBackend();

@@ -16,6 +16,7 @@ void onSignal(int) { quit = 1; }
 int main(int argc, char** argv) {
     int port = 8765;
     DevBackend::Options options;
+    options.printSpeechRequests = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {

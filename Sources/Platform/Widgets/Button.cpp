@@ -4,6 +4,7 @@
 #include "Label.h"
 #include "LayerEffect.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -18,6 +19,37 @@ QColor& ringColor() {
     static QColor color(38, 110, 220);
     return color;
 }
+
+// Whether the person's last input was a key. Qt passes the focus on "as Tab would" when the
+// focused widget hides (a screen closed with a click, say); such a focus shows a ring only to a
+// person working with the keyboard.
+class LastInput : public QObject {
+public:
+    bool wasKey = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress: wasKey = true; break;
+            case QEvent::MouseButtonPress:
+            case QEvent::TouchBegin: wasKey = false; break;
+            default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+LastInput* lastInput() {
+    static QPointer<LastInput> tracker;
+    if (!tracker) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return nullptr;
+        tracker = new LastInput;
+        tracker->setParent(app);
+        app->installEventFilter(tracker);
+    }
+    return tracker;
+}
 }  // namespace
 
 Button::Button(QWidget* parent) : QAbstractButton(parent), label(new Label(this)) {
@@ -26,6 +58,7 @@ Button::Button(QWidget* parent) : QAbstractButton(parent), label(new Label(this)
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab, not taken by a click: a clicked button leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
+    lastInput();
     connect(this, &QAbstractButton::pressed, this, &Button::refreshTitle);
     connect(this, &QAbstractButton::released, this, &Button::refreshTitle);
 }
@@ -260,7 +293,9 @@ void Button::keyPressEvent(QKeyEvent* event) {
 void Button::focusInEvent(QFocusEvent* event) {
     // Only a person moving with the keyboard needs to see where the focus went.
     const Qt::FocusReason reason = event->reason();
-    keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    const LastInput* input = lastInput();
+    const bool byKey = input && input->wasKey;
+    keyboardFocus = ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && byKey) || reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
     update();
 }

@@ -92,7 +92,9 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     to->raise();
     auto finish = [this, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), discard, animated, live] {
         transitioning = false;
-        if (from && from != to) {
+        // A screen that a later move made the top again (Back during the push that covered
+        // it) stays shown.
+        if (from && from != to && from != topViewController()) {
             from->hide();
             from->move(0, 0);
             if (live) from->endDisappearance(animated);

@@ -1,6 +1,7 @@
 #include "Presentation.h"
 
 #include "EscapeKey.h"
+#include "Layout/ConstraintLayout.h"
 #include "ViewController.h"
 
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 namespace ui {
 
@@ -38,14 +40,19 @@ public:
         window->installEventFilter(this);
     }
     std::function<void()> tappedOutside;
+    std::function<void()> placePopover;  // puts a popover's bubble by its anchor again
     double dim = 0;  // the alpha of the black over the window (sheets)
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        // A full-screen presentation follows the window's size; a sheet keeps to the bottom.
+        // A full-screen presentation follows the window's size; a sheet keeps to the bottom; a
+        // popover stays by its anchor, which the window's new layout may have moved.
         for (QObject* child : children())
             if (auto* screen = qobject_cast<ViewController*>(child))
                 screen->setGeometry(screen->modalPresentationStyle == PresentationStyle::pageSheet ? sheetGeometry(this, screen) : rect());
+        if (placePopover) QTimer::singleShot(0, this, [this] {
+            if (placePopover) placePopover();
+        });
     }
     void paintEvent(QPaintEvent*) override {
         if (dim <= 0) return;
@@ -125,6 +132,43 @@ protected:
 
 QWidget* topWindow(QWidget* from) { return from ? from->window() : nullptr; }
 
+// Puts the bubble by its anchor inside the layer (the window's whole area): below it, or above
+// where there is room only there; never past the window's margins.
+void placeBubble(QWidget* layer, PopoverBubble* bubble, const ViewController* controller, const ViewController* presenter,
+                 const QSizeF& size) {
+    QWidget* window = layer->parentWidget();
+    // The anchor in window coordinates.
+    QRectF anchor;
+    if (QWidget* source = controller->popover.sourceView) {
+        const QRectF local = controller->popover.sourceRect.isEmpty() ? QRectF(source->rect()) : controller->popover.sourceRect;
+        anchor = QRectF(source->mapTo(window, local.topLeft().toPoint()), local.size());
+    } else if (presenter) {
+        anchor = QRectF(presenter->mapTo(window, controller->popover.sourceRect.topLeft().toPoint()),
+                        controller->popover.sourceRect.size());
+    }
+    const int allowed = controller->popover.permittedArrowDirections;
+    const double roomAbove = anchor.top() - screenMargin;
+    const double roomBelow = window->height() - anchor.bottom() - screenMargin;
+    ArrowDirection arrow = ArrowDirection::up;  // the bubble below the anchor
+    if ((allowed & int(ArrowDirection::down)) && (roomAbove >= size.height() + arrowHeight || !(allowed & int(ArrowDirection::up))))
+        arrow = ArrowDirection::down;
+    if (!(allowed & (int(ArrowDirection::up) | int(ArrowDirection::down)))) arrow = ArrowDirection::up;
+    if (arrow == ArrowDirection::up && roomBelow < size.height() + arrowHeight && roomAbove > roomBelow &&
+        (allowed & int(ArrowDirection::down)))
+        arrow = ArrowDirection::down;
+    bubble->arrow = controller->popover.showsArrow ? arrow : ArrowDirection::none;
+    const QMargins margins = bubble->contentMargins();
+    const QSizeF outer = size.grownBy(QMarginsF(margins));
+    double x = std::clamp(anchor.center().x() - outer.width() / 2, screenMargin,
+                          std::max(screenMargin, window->width() - screenMargin - outer.width()));
+    const double gap = controller->popover.showsArrow ? 0 : 4;
+    double y = arrow == ArrowDirection::down ? anchor.top() - outer.height() - gap : anchor.bottom() + gap;
+    y = std::clamp(y, screenMargin, std::max(screenMargin, window->height() - screenMargin - outer.height()));
+    bubble->arrowOffset = std::clamp(anchor.center().x() - x, bubbleRadius + arrowWidth / 2, outer.width() - bubbleRadius - arrowWidth / 2);
+    bubble->setGeometry(QRectF(QPointF(x, y), outer).toRect());
+    bubble->update();
+}
+
 }  // namespace
 
 void Presentation::present(ViewController* presenter, ViewController* controller, bool animated, std::function<void()> completion) {
@@ -146,35 +190,8 @@ void Presentation::present(ViewController* presenter, ViewController* controller
         bubble->fill = controller->popover.backgroundColor;
         QSizeF size = controller->preferredContentSize;
         if (size.isEmpty()) size = controller->sizeHint();
-        // The anchor in window coordinates.
-        QRectF anchor;
-        if (QWidget* source = controller->popover.sourceView) {
-            const QRectF local = controller->popover.sourceRect.isEmpty() ? QRectF(source->rect()) : controller->popover.sourceRect;
-            anchor = QRectF(source->mapTo(window, local.topLeft().toPoint()), local.size());
-        } else {
-            anchor = QRectF(presenter->mapTo(window, controller->popover.sourceRect.topLeft().toPoint()),
-                            controller->popover.sourceRect.size());
-        }
-        const int allowed = controller->popover.permittedArrowDirections;
-        const double roomAbove = anchor.top() - screenMargin;
-        const double roomBelow = window->height() - anchor.bottom() - screenMargin;
-        ArrowDirection arrow = ArrowDirection::up;  // the bubble below the anchor
-        if ((allowed & int(ArrowDirection::down)) && (roomAbove >= size.height() + arrowHeight || !(allowed & int(ArrowDirection::up))))
-            arrow = ArrowDirection::down;
-        if (!(allowed & (int(ArrowDirection::up) | int(ArrowDirection::down)))) arrow = ArrowDirection::up;
-        if (arrow == ArrowDirection::up && roomBelow < size.height() + arrowHeight && roomAbove > roomBelow &&
-            (allowed & int(ArrowDirection::down)))
-            arrow = ArrowDirection::down;
-        bubble->arrow = controller->popover.showsArrow ? arrow : ArrowDirection::none;
+        placeBubble(layer, bubble, controller, presenter, size);
         const QMargins margins = bubble->contentMargins();
-        const QSizeF outer = size.grownBy(QMarginsF(margins));
-        double x = std::clamp(anchor.center().x() - outer.width() / 2, screenMargin,
-                              std::max(screenMargin, window->width() - screenMargin - outer.width()));
-        const double gap = controller->popover.showsArrow ? 0 : 4;
-        double y = arrow == ArrowDirection::down ? anchor.top() - outer.height() - gap : anchor.bottom() + gap;
-        y = std::clamp(y, screenMargin, std::max(screenMargin, window->height() - screenMargin - outer.height()));
-        bubble->arrowOffset = std::clamp(anchor.center().x() - x, bubbleRadius + arrowWidth / 2, outer.width() - bubbleRadius - arrowWidth / 2);
-        bubble->setGeometry(QRectF(QPointF(x, y), outer).toRect());
 
         auto* clip = new View(bubble);
         clip->setCornerRadius(bubbleRadius);
@@ -182,6 +199,15 @@ void Presentation::present(ViewController* presenter, ViewController* controller
         clip->setGeometry(QRect(QPoint(margins.left(), margins.top()), size.toSize()));
         controller->setParent(clip);
         controller->setGeometry(clip->rect());
+        QPointer<ViewController> from(presenter);
+        layer->placePopover = [layer, bubble, clip, guard, from, size] {
+            if (!guard) return;
+            // The anchor's place after the window's new layout.
+            layoutIfNeeded(layer->parentWidget());
+            placeBubble(layer, bubble, guard, from, size);
+            const QMargins now = bubble->contentMargins();
+            clip->move(now.left(), now.top());
+        };
         layer->tappedOutside = [guard] {
             if (!guard) return;
             if (guard->popoverShouldDismiss && !guard->popoverShouldDismiss()) return;

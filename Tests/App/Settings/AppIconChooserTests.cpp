@@ -134,6 +134,30 @@ TEST_F(AppIconChooser, ASecondAppearanceKeepsThePickAndSelectActsOnEveryTap) {
     EXPECT_EQ(switches, 2);
 }
 
+// Three previews to a row of the window, down to a narrow one; a wide window gets previews no
+// bigger than the widest design scale gives, in a grid centred over Select.
+TEST_F(AppIconChooser, PreviewsFollowANarrowWindowAndAWideOneKeepsThemInACentredGrid) {
+    struct Case {
+        int width;
+        double side;
+    };
+    for (const Case c : {Case{320, (320 - 63) / 3.0}, Case{393, (393 - 63) / 3.0}, Case{1280, (393 * 1.1 - 63) / 3}}) {
+        SCOPED_TRACE(c.width);
+        window->resize(c.width, 800);
+        settle();
+        auto* chooser = openChooser();
+        ASSERT_NE(chooser, nullptr);
+        QWidget* cell = chooser->iconAppCollectionView->cellForItem({0, 0});
+        ASSERT_NE(cell, nullptr);
+        EXPECT_NEAR(cell->width(), c.side, 1);
+        const QRect grid(chooser->iconAppCollectionView->mapTo(window, QPoint(0, 0)), chooser->iconAppCollectionView->size());
+        EXPECT_LE(grid.width(), 3 * c.side + 2 * 15 + 1);
+        EXPECT_GE(grid.left(), 16 - 1);
+        EXPECT_NEAR(grid.center().x(), c.width / 2.0, 1);
+        back(chooser);
+    }
+}
+
 TEST(AppIconService, OnlyDeclaredNamesSwitchAndARefusalLeavesTheIconAlone) {
     auto& service = AppIconService::shared();
     service.declareIcons(QStringLiteral(":/Images/AppIcon_1.svg"), {{QStringLiteral("AppIcon_2"), QStringLiteral(":/Images/AppIcon_2.svg")}});

@@ -138,3 +138,26 @@ TEST(Button, TabReachesAButtonThatThenShowsAFocusRingAndReturnPressesIt) {
     QTest::keyClick(button, Qt::Key_Space);
     EXPECT_EQ(clicks, 2);
 }
+
+// Hiding the focused widget passes the focus on as Tab would: after a click that is no reason
+// for a ring; after a key it is.
+TEST(Button, AFocusPassedOnShowsARingOnlyWhenTheLastInputWasAKey) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "after a key" : "after a click");
+        QWidget window;
+        window.resize(200, 100);
+        auto* button = new ui::Button(&window);
+        button->setTitle(QStringLiteral("AI"));
+        button->setGeometry(10, 40, 120, 40);
+        auto* field = new QLineEdit(&window);
+        field->setGeometry(0, 0, 200, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus(Qt::MouseFocusReason);
+        if (byKey) QTest::keyClick(field, Qt::Key_Escape);
+        else QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(180, 90));
+        field->hide();
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_EQ(render(*button).pixelColor(1, 20) == ui::Button::focusRingColor(), byKey);
+    }
+}

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct Screen : ui::ViewController {
@@ -117,6 +119,54 @@ TEST(Presentation, ModalCoversTheWindowAndPopoverPointsAtItsAnchor) {
     ASSERT_NE(layer, nullptr);
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_TRUE(waitUntil([&] { return dismissed && !menu; }));
+}
+
+// The window's new size moves the anchor (as its layout would); the bubble goes with it, at
+// every size the window takes, and stays inside the window.
+TEST(Presentation, APopoverStaysByItsAnchorWhenTheWindowChangesSize) {
+    ui::Window window;
+    auto* root = new Screen(QStringLiteral("root"));
+    window.setRootView(root);
+    window.show();
+    auto* anchor = new ui::View(root);
+    anchor->setGeometry(300, 120, 70, 40);
+    QPointer<Screen> menu = new Screen(QStringLiteral("menu"));
+    menu->modalPresentationStyle = ui::PresentationStyle::popover;
+    menu->preferredContentSize = QSizeF(75, 163);
+    menu->popover.sourceView = anchor;
+    root->present(menu, false);
+    auto byTheAnchor = [&] {
+        const QRect shown(menu->mapTo(&window, QPoint(0, 0)), menu->size());
+        const QRect at(anchor->mapTo(&window, QPoint(0, 0)), anchor->size());
+        return std::abs(shown.center().x() - at.center().x()) <= 1 && shown.top() > at.bottom() &&
+               QRect(QPoint(0, 0), window.size()).contains(shown);
+    };
+    EXPECT_TRUE(byTheAnchor());
+    struct Size { QSize window; QPoint anchor; };
+    for (const Size& each : {Size{{1280, 800}, {1190, 120}}, Size{{320, 480}, {230, 120}}, Size{{393, 852}, {300, 120}}}) {
+        SCOPED_TRACE(each.window.width());
+        window.resize(each.window);
+        anchor->move(each.anchor);
+        EXPECT_TRUE(waitUntil(byTheAnchor));
+    }
+}
+
+// Back while the push still slides: the first screen ends shown, the pushed one goes.
+TEST(NavigationController, APopDuringThePushLeavesTheFirstScreenShown) {
+    ui::Window window;
+    auto* root = new Screen(QStringLiteral("root"));
+    auto* navigation = new ui::NavigationController(root);
+    window.setRootView(navigation);
+    window.show();
+    QPointer<Screen> pushed = new Screen(QStringLiteral("pushed"));
+    navigation->pushViewController(pushed, true);
+    ASSERT_TRUE(navigation->isTransitioning());
+    navigation->popViewController(true);
+    ASSERT_TRUE(waitUntil([&] { return !pushed && !navigation->isTransitioning(); }));
+    processEventsFor(50);
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(root->pos(), QPoint(0, 0));
 }
 
 TEST(TabBarController, SwitchesTabsAndDimsTheBar) {

@@ -68,6 +68,8 @@ void AppView::setupViews() {
     hapticToggle->setThumbTintColor(AppColor::popupBackground);
     hapticToggle->setOnTintColor(AppColor::primaryText);
     hapticToggle->setScale(isTallScreen() ? 0.9 : 0.8);
+    // What a screen reader names the switch by (its row's label starts with a space).
+    hapticToggle->setAccessibleName(QStringLiteral("Haptic Feedback"));
 }
 
 void AppView::setupLayout() {

@@ -15,6 +15,7 @@ void MainHeader::setupViews() {
     titleLabel->setFont(appFont(18, FontWeight::bold));
     titleLabel->setAlignment(Qt::AlignCenter);
     backButton->setSymbol(QStringLiteral("chevron.left"), 20, ui::SymbolWeight::medium);
+    backButton->setAccessibleName(QStringLiteral("Back"));
     backButton->setTintColor(AppColor::primaryText);
     backButton->setCornerRadius(0);
     backButton->setBackgroundColor(Qt::transparent);

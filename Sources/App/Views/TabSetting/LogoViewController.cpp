@@ -24,11 +24,11 @@ void LogoViewController::setupViews() {
     headerView->actionButton->hide();
 
     iconAppCollectionView = new ui::CollectionView(this);
-    const double side = (ui::Screen::shared().width() - 63) / 3;
+    const double side = previewSide();
     ui::FlowLayout flow;
     flow.direction = ui::ScrollDirection::vertical;
-    flow.minimumLineSpacing = 15;
-    flow.minimumInteritemSpacing = 15;
+    flow.minimumLineSpacing = previewSpacing;
+    flow.minimumInteritemSpacing = previewSpacing;
     flow.itemSize = QSizeF(side, side);
     flow.sectionInset = QMarginsF(0, 20, 0, 20);
     iconAppCollectionView->setFlowLayout(flow);
@@ -44,6 +44,13 @@ void LogoViewController::setupViews() {
     setupLayout();
 }
 
+double LogoViewController::previewSide() {
+    // Three to a row across the window, as on the design's screen; a wider window keeps the
+    // size the widest design scale gives rather than growing the previews without bound.
+    const double width = std::min(ui::Screen::shared().width(), ui::Screen::designWidth * maximumDesignScale);
+    return (width - 63) / 3;
+}
+
 void LogoViewController::setupLayout() {
     const double s = designScale();
     using ui::layout;
@@ -51,8 +58,11 @@ void LogoViewController::setupLayout() {
     // header's own (its back button and line need 51)
     layout(headerView).horizontalEdges().equalTo(this);
     layout(headerView).top().equalTo(this).offset(8 * s);
-    // iconAppCollectionView: 16 points in from both sides, under the header, 13 above Select
-    layout(iconAppCollectionView).horizontalEdges().equalTo(this).inset(16);
+    // iconAppCollectionView: 16 points in from both sides, under the header, 13 above Select; in a
+    // window wider than the design the sides give way to a centred grid three previews wide
+    layout(iconAppCollectionView).horizontalEdges().equalTo(this).inset(16).priority(ui::LayoutPriority::required - 1);
+    layout(iconAppCollectionView).width().lessThanOrEqualTo(3 * previewSide() + 2 * previewSpacing);
+    layout(iconAppCollectionView).centerX().equalTo(this);
     layout(iconAppCollectionView).top().equalTo(headerView).bottom();
     layout(iconAppCollectionView).bottom().equalTo(selectButton).top().offset(-13 * s);
     // selectButton: 40 above the bottom, centred, 200 x 60
@@ -109,6 +119,8 @@ ui::CollectionViewCell* LogoViewController::cellForItem(ui::CollectionView& view
     Q_ASSERT(cell);
     Q_ASSERT(indexPath.row >= 0 && size_t(indexPath.row) < appIconShowList.size());
     cell->iconApp->setImageNamed(QString::fromStdString(appIconShowList[size_t(indexPath.row)]));
+    // The preview is only a picture: a screen reader names it by its place.
+    cell->setAccessibleName(QStringLiteral("App icon %1").arg(indexPath.row + 1));
     return cell;
 }
 

@@ -38,6 +38,9 @@ protected:
     void viewDidAppear(bool animated) override;
 
 private:
+    static constexpr double previewSpacing = 15;  // points, between previews and between rows
+    // The side of a square preview, in points.
+    static double previewSide();
     void setupLayout();
     void selectStoredIcon();
 

@@ -221,5 +221,8 @@ void TabSettingViewController::showVoicesPopover() {
     popup->modalPresentationStyle = ui::PresentationStyle::popover;
     popup->setDelegate(this);
     setupPopoverFromRect(popup, voicePillRect());
+    // Anchored on the pill itself: it stays by the pill when the window's size moves the pill.
+    popup->popover.sourceView = appView->pickVoiceButton.get();
+    popup->popover.sourceRect = QRectF();
     present(popup, true);
 }
