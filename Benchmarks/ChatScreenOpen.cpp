@@ -48,7 +48,7 @@ Shown openScreen(const std::string& id) {
     ChatViewController::Dependencies deps;
     deps.speechToTextService = benchsupport::speechWithoutMicrophone();
     auto* screen = new ChatViewController(std::move(deps));
-    screen->chatId = id;
+    screen->setConversation(id);
     Shown shown(screen, *time_);
     time_->advance(shown.window, 0.25);  // the delayed reload and scroll of the list
     shown.window->grab();                // the first painted frame

@@ -147,6 +147,19 @@ void DevBackend::clearFaults() {
     faults.clear();
 }
 
+void DevBackend::holdRoute(const std::string& route) {
+    std::lock_guard lock(mutex);
+    heldRoutes.insert(route);
+}
+
+void DevBackend::releaseRoute(const std::string& route) {
+    {
+        std::lock_guard lock(mutex);
+        heldRoutes.erase(route);
+    }
+    changed.notify_all();
+}
+
 void DevBackend::setJobsFail(bool fail) {
     std::lock_guard lock(mutex);
     jobsFail = fail;
@@ -283,6 +296,12 @@ bool DevBackend::sleepFor(int ms) {
     return !stopping;
 }
 
+bool DevBackend::waitWhileHeld(const std::string& route) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return stopping || !heldRoutes.count(route); });
+    return !stopping;
+}
+
 bool DevBackend::applyFault(const std::string& route, const httplib::Request&, httplib::Response& res) {
     RouteFault fault;
     {
@@ -319,6 +338,7 @@ void DevBackend::routes() {
     auto wrap = [this](void (DevBackend::*handler)(const httplib::Request&, httplib::Response&)) {
         return [this, handler](const httplib::Request& req, httplib::Response& res) {
             log(req);
+            if (!waitWhileHeld(routeOf(req.path))) return detail(res, 503, "Shutting down");
             if (applyFault(routeOf(req.path), req, res)) return;
             (this->*handler)(req, res);
         };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,6 +72,10 @@ public:
     // "/flux", "/jobs", "/images".
     void setFault(const std::string& route, RouteFault fault);
     void clearFaults();
+    // While a route is held its requests are logged but not answered, until it is let go: a test
+    // looks at what the app shows while it waits without racing the answer.
+    void holdRoute(const std::string& route);
+    void releaseRoute(const std::string& route);
     void setJobsFail(bool fail);
 
     std::vector<LoggedRequest> requests() const;
@@ -101,6 +106,7 @@ private:
     bool applyFault(const std::string& route, const httplib::Request& req, httplib::Response& res);
     void log(const httplib::Request& req);
     bool sleepFor(int ms);
+    bool waitWhileHeld(const std::string& route);
     std::string bearer(const httplib::Request& req) const;
 
     void handleConfig(const httplib::Request& req, httplib::Response& res);
@@ -125,6 +131,7 @@ private:
     std::condition_variable changed;
     bool stopping = false;
     std::map<std::string, RouteFault> faults;
+    std::set<std::string> heldRoutes;
     std::vector<LoggedRequest> requestLog;
     std::map<std::string, Token> tokens;
     std::map<std::string, Job> jobs;

@@ -1,6 +1,7 @@
 #include "BaseViewController.h"
 
 #include "Ads/AdRequest.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Foundation/Log.h"
@@ -22,7 +23,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-
 
 BaseViewController::BaseViewController(QWidget* parent)
     : ui::ViewController(parent), userDefault(UserDefaultService::shared()), viewModel(TabbarViewModel::shared()) {}
@@ -110,15 +110,13 @@ void BaseViewController::setupPopoverFromRect(ui::ViewController* controller, co
 }
 
 void BaseViewController::showInterstitialAd() {
-    QPointer<BaseViewController> guard(this);
-    dispatchMainAfter(0.5, [guard] {
-        if (!guard) return;
-        InterstitialAdService::showAdIfAllowedObservable(InterstitialAdService::shared().weak_from_this(), guard)
+    dispatchMainAfter(0.5, this, [this] {
+        InterstitialAdService::showAdIfAllowedObservable(InterstitialAdService::shared().weak_from_this(), this)
             .observeOn(Schedulers::main())
             .subscribe([](bool shown) {
                 oxulog::line(std::string("Interstitial result show ad: ") + (shown ? "true" : "false"));
             })
-            .disposedBy(guard->disposeBag);
+            .disposedBy(disposeBag);
     });
 }
 
@@ -132,17 +130,17 @@ void BaseViewController::sendSupportMail() {
     // Without a mail program the draft goes out as a mailto: address and nothing is shown.
     QPointer<MailComposeDialog> composer = MailController::shared().makeMailComposer({}, draft);
     if (!composer) return;
-    QPointer<BaseViewController> guard(this);
-    dispatchMain([guard, composer, draft] {
-        if (!composer) return;
-        if (!guard) {
+    // Bound to the composer; one whose screen has gone meanwhile is never shown.
+    QPointer<BaseViewController> screen(this);
+    dispatchMain(composer, [screen, composer, draft] {
+        if (!screen) {
             composer->deleteLater();
             return;
         }
         composer->setToRecipients(draft.toRecipients);
         composer->setSubject(draft.subject);
         composer->setMessageBody(draft.body);
-        guard->present(composer, true);
+        screen->present(composer, true);
     });
 }
 
@@ -164,10 +162,8 @@ void BaseViewController::pinTopToTopMargin(QWidget* header) {
 }
 
 void BaseViewController::saveImageToPhotos(const std::optional<QString>& urlText, ui::ImageView* imageView) {
-    QPointer<BaseViewController> guard(this);
-    ::saveImageToPhotos(urlText, imageView, this, [guard](const Result<QString>& saved) {
-        if (!guard) return;
-        ui::Toast::show(guard, saved ? QStringLiteral("Your image has been saved to your photos.")
-                                     : QStringLiteral("Save error"));
-    });
+    ::saveImageToPhotos(urlText, imageView, this, whileAlive(this, [this](const Result<QString>& saved) {
+        ui::Toast::show(this, saved ? QStringLiteral("Your image has been saved to your photos.")
+                                    : QStringLiteral("Save error"));
+    }));
 }

@@ -3,6 +3,7 @@
 
 #include "BaseViewController.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Foundation/Log.h"
@@ -11,9 +12,6 @@
 #include "Widgets/Spring.h"
 
 #include <QApplication>
-
-#include <QPointer>
-
 
 namespace {
 // Ends editing in a view: a focused field inside it gives the focus up.
@@ -35,10 +33,7 @@ void BaseViewController::addPopup(QWidget* popup) {
 void BaseViewController::springIn(QWidget* card) {
     // Lay the card out first, so the spring starts from its real size.
     ui::layoutIfNeeded(this);
-    QPointer<QWidget> guard(card);
-    ui::springIn(card, 0.8, 0.6, 0.3, 5, [this, guard] {
-        if (guard) finishPopupAppearance(guard);
-    });
+    ui::springIn(card, 0.8, 0.6, 0.3, 5, whileAlive(card, [this, card] { finishPopupAppearance(card); }));
 }
 
 void BaseViewController::finishPopupAppearance(QWidget* view) {
@@ -49,27 +44,19 @@ void BaseViewController::addNotificationPopup() { addPopup(notificationPopup); }
 
 void BaseViewController::setupNotificationPopup(std::function<void()> cancelAction, std::function<void()> acceptAction) {
     addPopup(notificationPopup);
-    QPointer<BaseViewController> guard(this);
-    notificationPopup->hidePopupAction = [guard] {
-        if (guard) guard->hideNotificationPopup();
-    };
-    notificationPopup->cancelAction = [guard, cancelAction] {
-        if (!guard) return;
-        guard->hideNotificationPopup();
+    notificationPopup->hidePopupAction = whileAlive(this, [this] { hideNotificationPopup(); });
+    notificationPopup->cancelAction = whileAlive(this, [this, cancelAction] {
+        hideNotificationPopup();
         if (cancelAction) cancelAction();
-    };
-    notificationPopup->acceptAction = [guard, acceptAction] {
-        if (!guard) return;
-        guard->hideNotificationPopup();
+    });
+    notificationPopup->acceptAction = whileAlive(this, [this, acceptAction] {
+        hideNotificationPopup();
         if (acceptAction) acceptAction();
-    };
+    });
 }
 
 void BaseViewController::setupModelChangeConfirmation() {
-    QPointer<BaseViewController> guard(this);
-    setupNotificationPopup({}, [guard] {
-        if (guard) guard->confirmModelChange();
-    });
+    setupNotificationPopup({}, whileAlive(this, [this] { confirmModelChange(); }));
 }
 
 void BaseViewController::confirmModelChange() {
@@ -98,16 +85,12 @@ void BaseViewController::hideNotificationPopup() {
 void BaseViewController::addErrorPopup() { addPopup(errorPopup); }
 
 void BaseViewController::setupErrorPopup() {
-    QPointer<BaseViewController> guard(this);
-    errorPopup->hidePopupAction = [guard] {
-        if (guard) guard->hideErrorPopup();
-    };
-    errorPopup->contactUsAction = [guard] {
-        if (!guard) return;
-        guard->sendSupportMail();
-        guard->errorPopup->hide();
-        guard->viewModel.modelManager.showTabbarPopupPublisher.accept(false);
-    };
+    errorPopup->hidePopupAction = whileAlive(this, [this] { hideErrorPopup(); });
+    errorPopup->contactUsAction = whileAlive(this, [this] {
+        sendSupportMail();
+        errorPopup->hide();
+        viewModel.modelManager.showTabbarPopupPublisher.accept(false);
+    });
 }
 
 void BaseViewController::showErrorPopup() {
@@ -153,24 +136,17 @@ void BaseViewController::refreshModelAvatar() {
 void BaseViewController::setupModelPopup() {
     addPopup(pickModelPopup);
     refreshModelAvatar();
-    QPointer<BaseViewController> guard(this);
     baseHeader->pickModelButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([guard](const Unit&) {
-            if (guard) guard->showModelPopup();
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) { showModelPopup(); }))
         .disposedBy(disposeBag);
-    pickModelPopup->dismissAction = [guard] {
-        if (guard) guard->hideModelPopup();
-    };
-    pickModelPopup->selectModelAction = [guard](const ModelVersionModel& version) {
-        if (guard) guard->selectModel(version);
-    };
+    pickModelPopup->dismissAction = whileAlive(this, [this] { hideModelPopup(); });
+    pickModelPopup->selectModelAction = whileAlive(this, [this](const ModelVersionModel& version) { selectModel(version); });
     viewModel.modelManager.showTabbarPopupPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([guard](bool shown) {
-            if (guard && !shown) guard->refreshModelAvatar();
-        })
+        .subscribe(whileAlive(this, [this](bool shown) {
+            if (!shown) refreshModelAvatar();
+        }))
         .disposedBy(disposeBag);
 }
 
@@ -197,21 +173,18 @@ std::string tutorIdeaText;
 
 void BaseViewController::setupTutorCreatePopup(std::function<void()> createTutor) {
     addPopup(tutorCreatePopup);
-    QPointer<BaseViewController> guard(this);
-    tutorCreatePopup->dismissAction = [guard] {
-        if (!guard) return;
-        guard->tutorCreatePopup->setLoading(false);
-        guard->hideTutorCreatePopup();
-        endEditing(guard);
-    };
-    tutorCreatePopup->createAction = [guard, createTutor] {
-        if (!guard) return;
-        tutorIdeaText = guard->tutorCreatePopup->inputTextField->text().toStdString();
+    tutorCreatePopup->dismissAction = whileAlive(this, [this] {
+        tutorCreatePopup->setLoading(false);
+        hideTutorCreatePopup();
+        endEditing(this);
+    });
+    tutorCreatePopup->createAction = whileAlive(this, [this, createTutor] {
+        tutorIdeaText = tutorCreatePopup->inputTextField->text().toStdString();
         if (tutorIdeaText.empty()) return;
-        guard->tutorCreatePopup->setLoading(true);
-        endEditing(guard);
+        tutorCreatePopup->setLoading(true);
+        endEditing(this);
         if (createTutor) createTutor();
-    };
+    });
 }
 
 void BaseViewController::showTutorCreatePopup() {
@@ -232,10 +205,7 @@ void BaseViewController::hideTutorCreatePopup() {
 
 void BaseViewController::setupUpdateTitleChatPopup() {
     addPopup(updateTitleChatPopup);
-    QPointer<BaseViewController> guard(this);
-    updateTitleChatPopup->dismissAction = [guard] {
-        if (guard) guard->hideUpdateTitleChatPopup();
-    };
+    updateTitleChatPopup->dismissAction = whileAlive(this, [this] { hideUpdateTitleChatPopup(); });
 }
 
 void BaseViewController::showUpdateTitleChatPopup(const std::string& chatId, const std::string& title) {

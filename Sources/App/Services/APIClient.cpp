@@ -5,6 +5,7 @@
 #include "RemoteConfigManagerImpl.h"
 #include "UserDefaultService.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogText.h"
@@ -419,4 +420,42 @@ rx::Disposable APIClient::pollImageResult(const std::string& pollLocation, Image
         poll->deadline.dispose();
         poll->step = nullptr;
     });
+}
+
+void APIClient::getToken(const std::string& clientId, QObject* context, TokenCompletion completion) {
+    getToken(clientId, whileAlive(context, std::move(completion)));
+}
+
+void APIClient::generateTutor(const std::string& idea, QObject* context, JsonCompletion completion) {
+    generateTutor(idea, whileAlive(context, std::move(completion)));
+}
+
+void APIClient::sendGreeting(const std::string& greeting, const std::string& chatId, QObject* context,
+                             JsonCompletion completion) {
+    sendGreeting(greeting, chatId, whileAlive(context, std::move(completion)));
+}
+
+void APIClient::sendChat(const std::string& chatId, QObject* context, JsonCompletion completion) {
+    sendChat(chatId, whileAlive(context, std::move(completion)));
+}
+
+void APIClient::generateImagePrompt(const std::string& chatId, QObject* context, JsonCompletion completion) {
+    generateImagePrompt(chatId, whileAlive(context, std::move(completion)));
+}
+
+void APIClient::textToSpeech(const std::string& text, QObject* context, DataCompletion completion) {
+    textToSpeech(text, whileAlive(context, std::move(completion)));
+}
+
+void APIClient::generateImage(const std::string& prompt, QObject* context, ImageJobCompletion completion) {
+    generateImage(prompt, whileAlive(context, std::move(completion)));
+}
+
+void APIClient::fetchImageResult(const std::string& pollLocation, QObject* context, ImageResultCompletion completion) {
+    fetchImageResult(pollLocation, whileAlive(context, std::move(completion)));
+}
+
+rx::Disposable APIClient::pollImageResult(const std::string& pollLocation, QObject* context,
+                                          ImageResultCompletion completion, double timeoutSeconds) {
+    return pollImageResult(pollLocation, whileAlive(context, std::move(completion)), timeoutSeconds);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+class QObject;
 class RemoteConfigManager;
 
 // Builds and sends every service request and gives replies their first handling. Stateless:
@@ -39,6 +40,8 @@ public:
     static constexpr const char* artPromptInstruction =
         "You are a expert to generate art prompt, focusing in previous and current prompt message to create acccurate art prompt.";
 
+    // Each call also comes bound to a context: once that object is destroyed its completion is
+    // dropped (the request itself still runs and is logged). A null context binds to nothing.
     static void getToken(const std::string& clientId, TokenCompletion completion);
     static void generateTutor(const std::string& idea, JsonCompletion completion);
     static void sendGreeting(const std::string& greeting, const std::string& chatId, JsonCompletion completion);
@@ -51,6 +54,18 @@ public:
     // time limit (then a timeout error). Disposing stops it.
     static rx::Disposable pollImageResult(const std::string& pollLocation, ImageResultCompletion completion,
                                           double timeoutSeconds = imageJobTimeout);
+
+    static void getToken(const std::string& clientId, QObject* context, TokenCompletion completion);
+    static void generateTutor(const std::string& idea, QObject* context, JsonCompletion completion);
+    static void sendGreeting(const std::string& greeting, const std::string& chatId, QObject* context,
+                             JsonCompletion completion);
+    static void sendChat(const std::string& chatId, QObject* context, JsonCompletion completion);
+    static void generateImagePrompt(const std::string& chatId, QObject* context, JsonCompletion completion);
+    static void textToSpeech(const std::string& text, QObject* context, DataCompletion completion);
+    static void generateImage(const std::string& prompt, QObject* context, ImageJobCompletion completion);
+    static void fetchImageResult(const std::string& pollLocation, QObject* context, ImageResultCompletion completion);
+    static rx::Disposable pollImageResult(const std::string& pollLocation, QObject* context,
+                                          ImageResultCompletion completion, double timeoutSeconds = imageJobTimeout);
 
     // The credentials in use: the local fallbacks (settings from the environment,
     // OXU_LOCAL_CHAT_KEY and OXU_LOCAL_IMAGE_TOKEN, empty by default) while the configuration

@@ -137,15 +137,21 @@ void RemoteConfigManagerImpl::registerRealtimeListener() {
 }
 
 void RemoteConfigManagerImpl::processConfigValues() {
+    assertMainThread();
+    const bool complete = readConfigValues();
+    configProcessedPublisher.accept(complete);
+}
+
+bool RemoteConfigManagerImpl::readConfigValues() {
     RemoteConfig& config = remoteConfig;
 
     auto endpoint = decodeKey<APIEndPointModel>(config, "api_endpoint");
-    if (!endpoint) return;
+    if (!endpoint) return false;
     apiEndpointPublisher.accept(*endpoint);
     print("RC API CONFIGS 1: ==> ", endpoint->debugDescription());
 
     auto keys = decodeKey<APIKeyModel>(config, "api_keys");
-    if (!keys) return;
+    if (!keys) return false;
     apiKeyPublisher.accept(*keys);
     // The rendering shows each secret only as "<set, N chars>".
     print("RC API CONFIGS 2: ==> ", keys->debugDescription());
@@ -159,17 +165,17 @@ void RemoteConfigManagerImpl::processConfigValues() {
     print("RC API CONFIGS 4: ==> ", speechModel);
 
     auto conversations = decodeListKey<ConversationModel>(config, "conversations");
-    if (!conversations) return;
+    if (!conversations) return false;
     conversationPublisher.accept(*conversations);
     print("RC CONFIGS 2: ==> ", modeltext::list(*conversations));
 
     auto limits = decodeKey<LimitConfigModel>(config, "limit_config");
-    if (!limits) return;
+    if (!limits) return false;
     limitConfigPublisher.accept(*limits);
     print("RC CONFIGS 3: ==> ", limits->debugDescription());
 
     auto suggested = decodeListKey<TutorModel>(config, "suggested_tutor");
-    if (!suggested) return;
+    if (!suggested) return false;
     mergeSuggestedTutors(*suggested);
     print("RC CONFIGS 4: ==> ", modeltext::list(userDefault.tutorList()));
 
@@ -182,13 +188,13 @@ void RemoteConfigManagerImpl::processConfigValues() {
     print("RC CONFIGS 6: ==> ", firstMessage);
 
     auto models = decodeKey<ModelConfigModel>(config, "model_configs");
-    if (!models) return;
+    if (!models) return false;
     modelConfigPublisher.accept(*models);
     print("RC CONFIGS 7: ==> ", models->debugDescription());
     currentModelVersion = models->versions.empty() ? std::nullopt : std::optional(models->versions.front());
 
     auto tutorPrompt = decodeKey<CreateTutorPromptModel>(config, "create_tutor_prompt");
-    if (!tutorPrompt) return;
+    if (!tutorPrompt) return false;
     createTutorPromptPublisher.accept(*tutorPrompt);
     print("RC CONFIGS 9: ==> ", tutorPrompt->debugDescription());
 
@@ -197,12 +203,12 @@ void RemoteConfigManagerImpl::processConfigValues() {
     print("RC CONFIGS 10: ==> ", QString::number(maximumImageSize).toStdString());
 
     auto rating = decodeKey<RatingPopupRCModel>(config, "rating_configs");
-    if (!rating) return;
+    if (!rating) return false;
     ratingPublisher.accept(*rating);
     print("RC CONFIG 11: ", rating->debugDescription());
 
     auto ads = decodeKey<AdsConfigModel>(config, "ads_config");
-    if (!ads) return;
+    if (!ads) return false;
     adsConfigPublisher.accept(*ads);
     print("RC MONETIZATION 1: ", ads->debugDescription());
 
@@ -211,18 +217,19 @@ void RemoteConfigManagerImpl::processConfigValues() {
     print("RC MONETIZATION 4: ==> ", onboarding);
 
     auto flux = decodeKey<FluxConfigModel>(config, "flux_configs");
-    if (!flux) return;
+    if (!flux) return false;
     fluxConfigPublisher.accept(*flux);
     print("RC Flux 1: ", flux->debugDescription());
 
     auto magic = decodeKey<FluxMagicPromptModel>(config, "magic_prompt");
-    if (!magic) return;
+    if (!magic) return false;
     fluxMagicPromptPublisher.accept(*magic);
     print("RC Flux 2: ", magic->debugDescription());
 
     didGetConfigPublisher.accept(true);
     remoteConfigLoaded = true;
     oxulog::line("RC DONE GET ALL VALUE!!!");
+    return true;
 }
 
 void RemoteConfigManagerImpl::mergeSuggestedTutors(const std::vector<TutorModel>& suggested) {

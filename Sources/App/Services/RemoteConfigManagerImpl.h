@@ -55,6 +55,9 @@ public:
     rx::BehaviorRelay<FluxConfigModel> fluxConfigPublisher{FluxConfigModel{}};
     rx::BehaviorRelay<FluxMagicPromptModel> fluxMagicPromptPublisher{FluxMagicPromptModel{}};
     rx::BehaviorRelay<bool> didGetConfigPublisher{false};
+    // Told after each pass over the values (launch fetch or real-time update): true when every
+    // key was read, false when a key that does not decode stopped the pass.
+    rx::PublishRelay<bool> configProcessedPublisher;
 
     APIEndPointModel apiEndpoint() const override { return apiEndpointPublisher.value(); }
     APIKeyModel apiKey() const override { return apiKeyPublisher.value(); }
@@ -78,6 +81,8 @@ public:
 private:
     void startLaunchFetch();
     void registerRealtimeListener();
+    // processConfigValues' pass; whether every key was read.
+    bool readConfigValues();
 
     // Callbacks still queued when a manager goes away (tests make several) find it gone.
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);

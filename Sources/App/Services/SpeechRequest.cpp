@@ -2,6 +2,8 @@
 
 #include "APIClient.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <memory>
 
@@ -28,12 +30,15 @@ std::size_t id3Length(std::string_view clip) {
 struct PartsRead {
     std::vector<std::string> parts;
     std::vector<std::string> clips;
+    QPointer<QObject> context;
+    bool bound = false;
     std::function<void(const DataResponse&)> done;
 };
 
 void readNext(const std::shared_ptr<PartsRead>& state) {
+    if (state->bound && !state->context) return;
     const std::size_t index = state->clips.size();
-    APIClient::textToSpeech(state->parts[index], [state](const DataResponse& response) {
+    APIClient::textToSpeech(state->parts[index], state->context.data(), [state](const DataResponse& response) {
         const bool audio = response.value.ok() && response.response && response.response->statusCode / 100 == 2 &&
                            SpeechRequest::isAudio(response.value.value());
         if (!audio || state->clips.size() + 1 == state->parts.size()) {
@@ -110,8 +115,10 @@ std::string SpeechRequest::join(const std::vector<std::string>& clips) {
     return out;
 }
 
-void SpeechRequest::read(const std::string& text, std::function<void(const DataResponse&)> done) {
+void SpeechRequest::read(const std::string& text, QObject* context, std::function<void(const DataResponse&)> done) {
     auto state = std::make_shared<PartsRead>();
+    state->context = context;
+    state->bound = context != nullptr;
     state->parts = split(text);
     state->done = std::move(done);
     if (state->parts.empty()) state->parts.push_back(text);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class QObject;
+
 // Reads a text aloud through the speech service. The service takes at most 4,096 characters:
 // a longer text goes in parts, split between sentences or words and requested one after the
 // other; their clips are joined in order into one. The answer is a data response like
@@ -16,7 +18,9 @@ class SpeechRequest {
 public:
     static constexpr std::size_t maxInputCharacters = 4096;
 
-    static void read(const std::string& text, std::function<void(const DataResponse&)> done);
+    // done is dropped once context (the asking screen; null: none) is destroyed, and no further
+    // part is requested for it.
+    static void read(const std::string& text, QObject* context, std::function<void(const DataResponse&)> done);
 
     // The text in parts of at most `limit` characters (not bytes), cut after the last sentence
     // end, else the last space, that fits; a run without either is cut at the limit. Joined,

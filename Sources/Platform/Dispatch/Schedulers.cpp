@@ -63,6 +63,8 @@ rx::Disposable dispatchMainAfter(double seconds, std::function<void()> work) {
     return Schedulers::main()->scheduleAfter(seconds, std::move(work));
 }
 
+void dispatchMain(QObject* context, std::function<void()> work) { dispatchMain(whileAlive(context, std::move(work))); }
+
 rx::Disposable dispatchMainAfter(double seconds, QObject* context, std::function<void()> work) {
     return dispatchMainAfter(seconds, whileAlive(context, std::move(work)));
 }

@@ -22,4 +22,5 @@ public:
 void dispatchMain(std::function<void()> work);
 rx::Disposable dispatchMainAfter(double seconds, std::function<void()> work);
 // The same, dropped when context is destroyed before it runs.
+void dispatchMain(QObject* context, std::function<void()> work);
 rx::Disposable dispatchMainAfter(double seconds, QObject* context, std::function<void()> work);

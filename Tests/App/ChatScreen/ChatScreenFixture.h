@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatScreenProbe.h"
 #include "EventLoop.h"
 #include "LoopbackBackend.h"
 #include "VirtualTime.h"
@@ -151,7 +152,7 @@ protected:
         const auto written = writeChatStore([&](ChatHistoryStore::Transaction& transaction) {
             return manager.saveChatList(transaction, makeChatList(ChatListModel("1", {makeChat(std::move(chat))})));
         });
-        ASSERT_TRUE(written.ok());
+        ASSERT_TRUE(written.ok()) << written.error().message;
         time.runUntilIdle();
     }
 
@@ -168,8 +169,7 @@ protected:
         recognizer = std::make_shared<ScriptedSpeechRecognizer>();
         deps.speechToTextService = std::make_unique<SpeechToTextService>(recognizer, std::make_shared<SilentMicrophone>());
         screen = new ChatViewController(std::move(deps));
-        screen->chatId = id;
-        screen->firstMessage = first;
+        screen->setConversation(id, first);
         navigation = new ui::NavigationController(screen);
         window->show();
         ui::setRootViewController(window, navigation);
@@ -218,6 +218,7 @@ protected:
     }
 
     ui::TableView* table() const { return screen->chatTableView; }
+    ChatScreenProbe probe() const { return ChatScreenProbe(screen); }
 
     // The address of a picture the backend made (it serves pictures of its own jobs only).
     std::string makePicture(const std::string& prompt) {

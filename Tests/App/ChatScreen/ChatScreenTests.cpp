@@ -49,7 +49,7 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     // The user's message is stored and the pending row shows while the reply waits its delay.
     EXPECT_EQ(storedChat("c1")->messageList.size(), 31u);
     EXPECT_EQ(storedChat("c1")->messageList.last()->content, "What should I eat in Lisbon?");
-    EXPECT_TRUE(screen->isProcessing);
+    EXPECT_TRUE(probe().isProcessing());
     advance(0.1);
     EXPECT_EQ(table()->numberOfSections(), 2);
     EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty()) << "the bar resets 0.1 s after the submit";
@@ -59,7 +59,7 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     advance(0.3);
     ASSERT_EQ(storedChat("c1")->messageList.size(), 32u);
     EXPECT_EQ(storedChat("c1")->messageList.last()->role, "assistant");
-    EXPECT_FALSE(screen->isProcessing);
+    EXPECT_FALSE(probe().isProcessing());
     EXPECT_EQ(table()->numberOfSections(), 1);
     advance(0.5);
     EXPECT_TRUE(waitUntil([&] { return rowVisible(0, 31); }, 2000)) << "the reply is scrolled into view";
@@ -74,10 +74,10 @@ TEST_F(ChatScreenFixture, ReplyIsReadAloudUnlessMutedAndAgainAfterTheScreenWasCo
     // Covered by another screen and shown again: replies are read aloud again.
     navigation->pushViewController(new ui::ViewController(), false);
     settle();
-    EXPECT_TRUE(screen->isDeinit);
+    EXPECT_TRUE(probe().isDeinit());
     navigation->popViewController(false);
     settle();
-    EXPECT_FALSE(screen->isDeinit);
+    EXPECT_FALSE(probe().isDeinit());
 
     typeAndSend("Tell me a story");
     ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
@@ -111,7 +111,7 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
     bar->sendButton->click();  // stop: text is there, so the button offers to send
     settle();
     EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::send);
-    EXPECT_EQ(screen->chatMode, ChatInputMode::typing);
+    EXPECT_EQ(probe().chatMode(), ChatInputMode::typing);
 }
 
 TEST_F(ChatScreenFixture, ARecordingThatEndsByItselfLeavesTheStopSquare) {
@@ -154,7 +154,7 @@ TEST_F(ChatScreenFixture, PhotoIsScaledStoredAndSentWithTheMessage) {
     open("c1");
     screen->didSelect(photo(1024, 512));
     settle();
-    ASSERT_TRUE(screen->imageMess.has_value());
+    ASSERT_TRUE(probe().imageMess().has_value());
 
     typeAndSend("What colour is this?");
     ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
@@ -166,13 +166,13 @@ TEST_F(ChatScreenFixture, PhotoIsScaledStoredAndSentWithTheMessage) {
     const std::string body = backend.requests("/chat").front().body;
     EXPECT_NE(body.find("data:image/png;base64,"), std::string::npos);
     advance(0.2);
-    EXPECT_FALSE(screen->imageMess.has_value()) << "the bar lets go of the sent photo";
+    EXPECT_FALSE(probe().imageMess().has_value()) << "the bar lets go of the sent photo";
 }
 
 TEST_F(ChatScreenFixture, PhotoThatCannotBeScaledSendsNothingAndKeepsTheBar) {
     storeChat("c1", {});
     open("c1");
-    screen->imageMess = QImage();  // a photo with no pixels: the scaler gives nothing
+    probe().imageMess() = QImage();  // a photo with no pixels: the scaler gives nothing
     typeAndSend("Look at this");
     advance(0.5);
     settle();
@@ -180,10 +180,10 @@ TEST_F(ChatScreenFixture, PhotoThatCannotBeScaledSendsNothingAndKeepsTheBar) {
     EXPECT_TRUE(storedChat("c1")->messageList.empty());
     EXPECT_TRUE(backend.requests("/chat").empty()) << "no request goes out without the stored message";
     EXPECT_FALSE(screen->isLoading());
-    EXPECT_FALSE(screen->isProcessing);
+    EXPECT_FALSE(probe().isProcessing());
     EXPECT_TRUE(screen->errorPopup->isVisible());
     EXPECT_EQ(screen->inputChatView->inputTextView->text(), "Look at this");
-    EXPECT_TRUE(screen->imageMess.has_value());
+    EXPECT_TRUE(probe().imageMess().has_value());
 }
 
 TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
@@ -191,7 +191,7 @@ TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
     open("c1");
     screen->setOutputMode(false);
     typeAndSend("A tram on a hill at sunset");
-    EXPECT_TRUE(screen->isProcessing);
+    EXPECT_TRUE(probe().isProcessing());
     // The job is polled every (virtual) second over real sockets: virtual time runs at twice the
     // real pace here, so a slow machine never outruns the job's time limit.
     QElapsedTimer real;
@@ -209,7 +209,7 @@ TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
     EXPECT_EQ(picture->role, "assistant");
     ASSERT_TRUE(picture->image.has_value());
     EXPECT_EQ(picture->image.text()->rfind("http://127.0.0.1:", 0), 0u);
-    EXPECT_FALSE(screen->isProcessing);
+    EXPECT_FALSE(probe().isProcessing());
     EXPECT_TRUE(logged("===> image reply: "));
 }
 
@@ -251,7 +251,7 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
         EXPECT_EQ(screen->errorPopup->isVisible(), errorShown);
         EXPECT_EQ(storedChat("c1")->messageList.size(), errorShown ? 1u : 2u) << "the resend stores nothing new";
-        EXPECT_FALSE(screen->isAccessToken);
+        EXPECT_FALSE(probe().isAccessToken());
         if (errorShown) {
             ASSERT_TRUE(lastAPIError.has_value());
             EXPECT_EQ(lastAPIError->message, c.shownMessage);
@@ -371,7 +371,7 @@ TEST_F(ChatScreenFixture, AGeneratedPictureThatDoesNotLoadIsNotStored) {
             },
             15000));
         EXPECT_EQ(storedChat("c1")->messageList.size(), 1u) << "only the user's request is stored";
-        EXPECT_FALSE(screen->isProcessing);
+        EXPECT_FALSE(probe().isProcessing());
         ASSERT_TRUE(lastAPIError.has_value());
         EXPECT_NE(lastAPIError->message.find("could not be loaded"), std::string::npos) << lastAPIError->message;
         backend.clearFaults();
@@ -393,9 +393,9 @@ TEST_F(ChatScreenFixture, LongPressMenuOffersActionsByKindOfMessage) {
         for (const auto& action : screen->contextMenuActions(ui::IndexPath{0, c.row})) titles.push_back(action.title);
         EXPECT_EQ(titles, c.titles);
     }
-    screen->isProcessing = true;
+    probe().isProcessing() = true;
     EXPECT_TRUE(screen->contextMenuActions(ui::IndexPath{1, 0}).empty()) << "the pending row has no menu";
-    screen->isProcessing = false;
+    probe().isProcessing() = false;
 
     // Copy of a picture reply copies its caption, not the address.
     screen->contextMenuActions(ui::IndexPath{0, 1})[0].handler();
@@ -408,7 +408,7 @@ TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
     open("c1");
     screen->contextMenuActions(ui::IndexPath{0, 0})[2].handler();
     advance(0.5);
-    EXPECT_EQ(screen->chatMode, ChatInputMode::editing);
+    EXPECT_EQ(probe().chatMode(), ChatInputMode::editing);
     EXPECT_EQ(screen->inputChatView->inputTextView->text(), "First");
 
     screen->inputChatView->inputTextView->setText("First, but better");
@@ -419,7 +419,7 @@ TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
     ASSERT_EQ(chat->messageList.size(), 1u);
     EXPECT_EQ(chat->messageList.at(0)->id, "u1");
     EXPECT_EQ(chat->messageList.at(0)->content, "First, but better");
-    EXPECT_FALSE(screen->editMessageModel.has_value());
+    EXPECT_FALSE(probe().editMessageModel().has_value());
 }
 
 TEST_F(ChatScreenFixture, ReadAndSaveImageActions) {
@@ -642,7 +642,7 @@ TEST_F(ChatScreenFixture, TappingAPictureOpensTheViewerUnlessTheKeyboardIsUp) {
     viewer->dismiss(false);
     settle();
 
-    screen->isCanTapImage = false;  // the keyboard is up
+    probe().isCanTapImage() = false;  // the keyboard is up
     screen->openImageViewer(ui::IndexPath{0, 0});
     EXPECT_EQ(screen->presenter()->presentedViewController(), nullptr);
 }

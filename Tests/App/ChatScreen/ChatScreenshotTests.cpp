@@ -31,11 +31,13 @@ TEST_F(ChatScreenFixture, ScreenshotOfAConversation) {
     typeAndSend("<b>Thanks!</b> Any tips for Sintra?");
     ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
     advance(0.5);
-    ASSERT_TRUE(screen->isProcessing);
+    ASSERT_TRUE(probe().isProcessing());
     // The generated picture comes from the backend through the image loader.
     waitUntil([&] {
         settle();
-        return logged("Loaded from URL: ");
+        auto* cell = dynamic_cast<ChatCell*>(table()->cellForRow(ui::IndexPath{0, 5}));
+        return cell && cell->assistantImageMessageImageView.isBuilt() &&
+               !cell->assistantImageMessageImageView->image().isNull();
     }, 5000);
     table()->scrollToRow(ui::IndexPath{1, 0}, ui::ScrollPosition::bottom, false);
     settle();

@@ -52,6 +52,10 @@ struct Harness {
     std::unique_ptr<RemoteConfig> client;
     std::unique_ptr<RemoteConfigManagerImpl> manager;
 
+    // Each pass over the values, in order: whether it read every key.
+    std::vector<bool> passes;
+    rx::Disposable passWatch;
+
     explicit Harness(const QString& defaultsPath, const std::string& url = "") {
         currentModelVersion.reset();
         remoteConfigLoaded = false;
@@ -63,18 +67,21 @@ struct Harness {
         options.requestTimeoutMs = 2000;
         client = std::make_unique<RemoteConfig>(options);
         manager = std::make_unique<RemoteConfigManagerImpl>(UserDefaultService::shared(), *client);
+        passWatch = manager->configProcessedPublisher.asObservable().subscribe([this](bool complete) { passes.push_back(complete); });
     }
     ~Harness() {
+        passWatch.dispose();
         manager.reset();
         client.reset();
         oxulog::setSink(previousSink);
     }
-    bool waitForLine(const std::string& prefix, int count = 1) {
-        return waitUntil([&] {
-            int seen = 0;
-            for (const auto& l : lines) seen += l.rfind(prefix, 0) == 0;
-            return seen >= count;
-        });
+    // Waits for the count-th pass and says whether it read every key.
+    bool waitForPass(std::size_t count = 1) {
+        return waitUntil([&] { return passes.size() >= count; }) && passes[count - 1];
+    }
+    // Waits for a pass that a key stopped.
+    bool waitForStoppedPass() {
+        return waitUntil([&] { return !passes.empty(); }) && !passes.back();
     }
     bool printed(const std::string& prefix) const {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
@@ -84,7 +91,7 @@ struct Harness {
 
 TEST(RemoteConfigManager, TheShippedDefaultsDecodeAndPublishEveryKey) {
     Harness h(QStringLiteral(":/remote_config_defaults.json"));
-    ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+    ASSERT_TRUE(h.waitForPass());
     const char* order[] = {"RC FETCH", "RC API CONFIGS 1: ==> ", "RC API CONFIGS 2: ==> ", "RC API CONFIGS 3: ==> false",
                            "RC API CONFIGS 4: ==> ", "RC CONFIGS 2: ==> ", "RC CONFIGS 3: ==> ", "RC CONFIGS 4: ==> ",
                            "RC CONFIGS 5: ==> ", "RC CONFIGS 6: ==> ", "RC CONFIGS 7: ==> ", "RC CONFIGS 9: ==> ",
@@ -134,7 +141,7 @@ TEST(RemoteConfigManager, TheFirstKeyThatFailsStopsTheKeysAfterIt) {
         Json entries = shippedEntries();
         entries[c.key] = c.value;
         Harness h(writeDocument(entries));
-        ASSERT_TRUE(h.waitForLine("Error: "));
+        ASSERT_TRUE(h.waitForStoppedPass());
         ASSERT_GE(h.lines.size(), 2u);
         EXPECT_EQ(h.lines.back().rfind("Error: ", 0), 0u);
         EXPECT_EQ(h.lines[h.lines.size() - 2].rfind(c.lastLine, 0), 0u);
@@ -150,7 +157,7 @@ TEST(RemoteConfigManager, MissingPlainKeysReadAsEmptyAndProcessingGoesOn) {
     for (const char* key : {"is_using_local_key", "text2speech_model", "maximum_input_image_size", "onboarding"}) entries.erase(key);
     entries["model_configs"] = R"({"name":"none","versions":[]})";
     Harness h(writeDocument(entries));
-    ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+    ASSERT_TRUE(h.waitForPass());
     EXPECT_FALSE(h.manager->isUsingLocalKey());
     EXPECT_EQ(h.manager->maximumInputImageSizePublisher.value(), 0.0);
     EXPECT_EQ(h.manager->modelConfigPublisher.value().name, "none");
@@ -189,7 +196,7 @@ TEST(RemoteConfigManager, AnOfflineLaunchUsesTheLastConfigurationOrTheShippedOne
     const std::string unreachable = "http://127.0.0.1:9/config";
     {
         Harness h(QStringLiteral(":/remote_config_defaults.json"), unreachable);
-        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        ASSERT_TRUE(h.waitForPass());
         EXPECT_EQ(h.lines.front().rfind("RC FETCH ERROR: ", 0), 0u);
         EXPECT_EQ(currentModelVersion->id, "oxu-swift");
     }
@@ -199,11 +206,11 @@ TEST(RemoteConfigManager, AnOfflineLaunchUsesTheLastConfigurationOrTheShippedOne
         entries["onboarding"] = "onboarding_v2";
         server.setBody(Json{{"version", 4}, {"entries", entries}}.dump(), 200, 4);
         Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
-        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        ASSERT_TRUE(h.waitForPass());
         EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v2");
     }
     Harness h(QStringLiteral(":/remote_config_defaults.json"), unreachable);
-    ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+    ASSERT_TRUE(h.waitForPass());
     EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v2");
 }
 
@@ -216,7 +223,7 @@ TEST(RemoteConfigManager, RealTimeUpdatesOnlyAfterTheFirstLaunch) {
         UserDefaultService::shared().setIsFirstLaunch(firstLaunch);
         const int watchesBefore = server.watchCount();
         Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
-        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        ASSERT_TRUE(h.waitForPass());
         if (firstLaunch) {
             EXPECT_EQ(server.watchCount(), watchesBefore);
             continue;
@@ -226,7 +233,7 @@ TEST(RemoteConfigManager, RealTimeUpdatesOnlyAfterTheFirstLaunch) {
         Json changed = entries;
         changed["onboarding"] = "onboarding_v3";
         server.setBody(Json{{"version", 2}, {"entries", changed}}.dump(), 200, 2);
-        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!", 2));
+        ASSERT_TRUE(h.waitForPass(2));
         EXPECT_TRUE(h.printed("RC REALTIME"));
         EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v3");
         EXPECT_EQ(currentModelVersion->id, "oxu-swift");
@@ -252,7 +259,7 @@ TEST(RemoteConfigManager, AHalfDecodableDocumentIsAFetchErrorAndTheGoodOneAfterI
         {
             // Launch still reaches routing, on the configuration that was active.
             Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
-            ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+            ASSERT_TRUE(h.waitForPass());
             EXPECT_EQ(h.lines.front().rfind("RC FETCH ERROR: ", 0), 0u);
             EXPECT_NE(h.lines.front().find(c.named), std::string::npos) << h.lines.front();
             EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v1");
@@ -265,7 +272,7 @@ TEST(RemoteConfigManager, AHalfDecodableDocumentIsAFetchErrorAndTheGoodOneAfterI
         good["onboarding"] = "onboarding_good";
         server.setBody(Json{{"version", ++version}, {"entries", good}}.dump(), 200, version);
         Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
-        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        ASSERT_TRUE(h.waitForPass());
         EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_good");
         // Back to a clean cache for the next case.
         h.manager.reset();
@@ -296,7 +303,7 @@ TEST(RemoteConfigManager, AnUnusableCachedDocumentIsLoggedAndKeptAside) {
             file.write(c.active);
         }
         Harness h(QStringLiteral(":/remote_config_defaults.json"), "http://127.0.0.1:9/config");
-        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        ASSERT_TRUE(h.waitForPass());
         EXPECT_EQ(h.manager->obConfigPublisher.value(), "onboarding_v1");
         EXPECT_TRUE(h.printed("RemoteConfig: unusable cached document"));
         const QStringList kept = cache.entryList({QStringLiteral("*.corrupt-*")}, QDir::Files);
@@ -314,7 +321,7 @@ TEST(RemoteConfigManager, OversizedDocumentsAreRefusedAndLongValuesArePrintedCli
     server.setBody(Json{{"version", 2}, {"entries", entries}}.dump(), 200, 2);
     {
         Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
-        ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+        ASSERT_TRUE(h.waitForPass());
         EXPECT_EQ(h.lines.front().rfind("RC FETCH ERROR: ", 0), 0u);
         EXPECT_NE(h.lines.front().find("too large"), std::string::npos) << h.lines.front();
         EXPECT_EQ(h.manager->taskBasePromptPublisher.value().size(), shippedEntries()["task_base_prompt"].get<std::string>().size());
@@ -324,7 +331,7 @@ TEST(RemoteConfigManager, OversizedDocumentsAreRefusedAndLongValuesArePrintedCli
     entries["task_base_prompt"] = prompt;
     server.setBody(Json{{"version", 3}, {"entries", entries}}.dump(), 200, 3);
     Harness h(QStringLiteral(":/remote_config_defaults.json"), server.url());
-    ASSERT_TRUE(h.waitForLine("RC DONE GET ALL VALUE!!!"));
+    ASSERT_TRUE(h.waitForPass());
     EXPECT_EQ(h.manager->taskBasePromptPublisher.value(), prompt);
     for (const auto& line : h.lines) EXPECT_LT(line.size(), 4096u) << line.substr(0, 80);
     EXPECT_TRUE(h.printed("RC CONFIGS 5: ==> Äqqq"));

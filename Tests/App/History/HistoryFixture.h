@@ -106,7 +106,7 @@ protected:
         const auto written = writeChatStore([&](ChatHistoryStore::Transaction& transaction) {
             return manager.saveChatList(transaction, makeChatList(ChatListModel("1", std::move(chats))));
         });
-        ASSERT_TRUE(written.ok());
+        ASSERT_TRUE(written.ok()) << written.error().message;
         settle();
     }
 

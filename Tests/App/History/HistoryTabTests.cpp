@@ -1,3 +1,4 @@
+#include "ChatScreenProbe.h"
 #include "HistoryFixture.h"
 
 #include "Views/Cell/Chat/HistoryCell.h"
@@ -195,7 +196,7 @@ TEST_F(HistoryTab, AClickOnACardOpensItEvenWhileTheBarHasTheFocus) {
         ASSERT_EQ(navigation->viewControllers().size(), 2u);
         auto* opened = qobject_cast<ChatViewController*>(navigation->topViewController());
         ASSERT_NE(opened, nullptr);
-        EXPECT_EQ(opened->chatId, "second");
+        EXPECT_EQ(opened->conversationId(), "second");
         EXPECT_TRUE(opened->hidesBottomBarWhenPushed);
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -275,10 +276,10 @@ TEST_F(HistoryTab, TheBarStartsANewConversationThatComesFirstUnderToday) {
         ASSERT_EQ(navigation->viewControllers().size(), 2u);
         auto* opened = qobject_cast<ChatViewController*>(navigation->topViewController());
         ASSERT_NE(opened, nullptr);
-        EXPECT_EQ(opened->firstMessage, c.text.toStdString());
-        EXPECT_EQ(opened->isTextMode, c.textMode);
-        EXPECT_EQ(opened->imageMess.has_value(), c.withPhoto);
-        const std::string newId = opened->chatId;
+        EXPECT_EQ(ChatScreenProbe(opened).firstMessage(), c.text.toStdString());
+        EXPECT_EQ(ChatScreenProbe(opened).isTextMode(), c.textMode);
+        EXPECT_EQ(ChatScreenProbe(opened).imageMess().has_value(), c.withPhoto);
+        const std::string newId = opened->conversationId();
         // The bar is ready for the next one.
         EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
         EXPECT_EQ(TabChatViewController::sendButtonState, SendButtonState::microphone);

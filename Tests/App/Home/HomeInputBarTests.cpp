@@ -1,3 +1,4 @@
+#include "ChatScreenProbe.h"
 #include "HomeFixture.h"
 
 #include "Widgets/Label.h"
@@ -109,10 +110,10 @@ TEST_F(HomeFixture, SendingStoresANewConversationAndOpensItWithTheMessage) {
     EXPECT_FALSE(stored->taskID.has_value());
     ChatViewController* chat = pushedChat();
     ASSERT_NE(chat, nullptr);
-    EXPECT_EQ(chat->chatId, stored->id);
-    EXPECT_EQ(chat->firstMessage, "Draw a lighthouse");
-    EXPECT_FALSE(chat->isTextMode);
-    EXPECT_TRUE(chat->imageMess.has_value());
+    EXPECT_EQ(chat->conversationId(), stored->id);
+    EXPECT_EQ(ChatScreenProbe(chat).firstMessage(), "Draw a lighthouse");
+    EXPECT_FALSE(ChatScreenProbe(chat).isTextMode());
+    EXPECT_TRUE(ChatScreenProbe(chat).imageMess().has_value());
     EXPECT_FALSE(chat->hidesBottomBarWhenPushed);
 
     EXPECT_TRUE(barView()->inputTextView->text().isEmpty());

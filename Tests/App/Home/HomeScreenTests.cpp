@@ -99,7 +99,7 @@ TEST_F(HomeFixture, ATaskTapStoresATaskConversationThatOpensWithItsGreeting) {
     EXPECT_EQ(stored->taskID, std::optional<std::string>("K2"));
     ChatViewController* chat = pushedChat();
     ASSERT_NE(chat, nullptr);
-    EXPECT_EQ(chat->chatId, stored->id);
+    EXPECT_EQ(chat->conversationId(), stored->id);
     EXPECT_FALSE(chat->hidesBottomBarWhenPushed);
     EXPECT_TRUE(screen->recentlySectionView->listChat.empty()) << "a tutor's conversation is not a recent chat";
 
@@ -120,7 +120,7 @@ TEST_F(HomeFixture, ARecentConversationReopensWithoutTheTabBar) {
     settle();
     ChatViewController* chat = pushedChat();
     ASSERT_NE(chat, nullptr);
-    EXPECT_EQ(chat->chatId, "c2");
+    EXPECT_EQ(chat->conversationId(), "c2");
     EXPECT_TRUE(chat->hidesBottomBarWhenPushed);
     EXPECT_EQ(storedChats().size(), 2u);
 }

@@ -53,7 +53,7 @@ TEST(StartupWiring, ImageViewsAndTheCacheLookUpReadThePicturesTheCacheKeeps) {
     for (const auto& c : {Case{kept, true}, Case{broken, false}, Case{"https://example.invalid/never.png", false}}) {
         SCOPED_TRACE(c.url);
         std::optional<ImageCacheLookup> result;
-        lookUpCachedImage(QString::fromStdString(c.url), [&](const ImageCacheLookup& lookup) { result = lookup; });
+        lookUpCachedImage(QString::fromStdString(c.url), nullptr, [&](const ImageCacheLookup& lookup) { result = lookup; });
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 2000));
         EXPECT_EQ(result->image.has_value(), c.found);
         EXPECT_FALSE(result->error.has_value());

@@ -2,6 +2,8 @@
 #include "ServiceFixture.h"
 #include "VirtualTime.h"
 
+#include "Services/SpeechRequest.h"
+
 #include "Foundation/Log.h"
 
 #include <gtest/gtest.h>
@@ -384,4 +386,41 @@ TEST_F(APIClientRequests, SecretsAreNeverPrinted) {
         sawToken |= l.rfind("===> token ID ====: <set,", 0) == 0;
     }
     EXPECT_TRUE(sawToken);
+}
+
+// A request bound to a caller that is gone still goes out, but its completion does nothing: a
+// closed screen is never called back. The handled answer lets go of the completion, which says
+// when to look.
+TEST_F(APIClientRequests, ACompletionIsDroppedOnceItsCallerIsGone) {
+    chats["c1"] = {{"user", "hello", std::nullopt}};
+    // An MP3 frame for every part: nothing is synthesised.
+    backend.setFault("/tts", RouteFault{200, std::string("\xFF\xFB\x90\x00", 4) + std::string(200, '\0')});
+    using Call = std::function<void(QObject* context, std::function<void()> ran)>;
+    struct Operation { const char* name; const char* path; Call call; };
+    const std::string longText = std::string(3000, 'a') + ". " + std::string(3000, 'b') + ".";
+    const std::vector<Operation> operations{
+        {"sendChat", "/chat", [](QObject* c, auto ran) { APIClient::sendChat("c1", c, [ran](const JsonResponse&) { ran(); }); }},
+        {"getToken", "/token", [](QObject* c, auto ran) { APIClient::getToken("device-1", c, [ran](auto, auto) { ran(); }); }},
+        {"generateImage", "/flux", [](QObject* c, auto ran) { APIClient::generateImage("p", c, [ran](auto, auto) { ran(); }); }},
+        {"read aloud in two parts", "/tts",
+         [longText](QObject* c, auto ran) { SpeechRequest::read(longText, c, [ran](const DataResponse&) { ran(); }); }},
+    };
+    struct Case { const char* name; bool hasCaller; bool callerGone; bool runs; };
+    for (const auto& operation : operations) {
+        for (auto c : {Case{"caller alive", true, false, true}, Case{"caller gone", true, true, false},
+                       Case{"no caller", false, false, true}}) {
+            SCOPED_TRACE(std::string(operation.name) + ": " + c.name);
+            backend.clearRequests();
+            auto caller = std::make_unique<QObject>();
+            bool ran = false;
+            auto held = std::make_shared<int>(0);
+            operation.call(c.hasCaller ? caller.get() : nullptr, [&ran, held] { ran = true; });
+            if (c.callerGone) caller.reset();
+            ASSERT_TRUE(waitUntil([&] { return held.use_count() == 1; }, 15000));
+            EXPECT_EQ(ran, c.runs);
+            // A long text is read in two parts; once its caller is gone no further part is asked for.
+            const std::size_t requests = std::string(operation.path) == "/tts" && c.runs ? 2 : 1;
+            EXPECT_EQ(backend.requests(operation.path).size(), requests);
+        }
+    }
 }

@@ -80,7 +80,7 @@ TEST_F(TutorCreation, TheReplyOpensTheDraftRenewsOnceOrShowsTheError) {
         EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
         EXPECT_EQ(chatRequestsWithIdea(), c.chatRequests);
         EXPECT_FALSE(list->tutorCreatePopup->loadingView->isAnimating());
-        EXPECT_FALSE(list->isAccessToken);
+        EXPECT_FALSE(list->renewalTried());
         EXPECT_TRUE(tutorIdeaText.empty());
         const auto& sent = events.events();
         EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& e) { return e.name == "api_time"; }), 1);
@@ -121,7 +121,8 @@ TEST_F(TutorCreation, ThePopupSendsNothingWithoutTextAndForgetsTheTextWhenDismis
 
     // Three spaces are a description: the spinner starts and they are sent.
     list->tutorCreatePopup->inputTextField->setText(QStringLiteral("   "));
-    backend.setFault("/chat", RouteFault{0, "", 300});
+    // The answer waits until the spinner has been seen.
+    backend.holdRoute("/chat");
     tap(list->tutorCreatePopup->createButton);
     advance(0.3);  // the second tap came within the throttle window: it passes when the window ends
     EXPECT_TRUE(list->tutorCreatePopup->loadingView->isAnimating());
@@ -133,6 +134,7 @@ TEST_F(TutorCreation, ThePopupSendsNothingWithoutTextAndForgetsTheTextWhenDismis
     EXPECT_FALSE(list->tutorCreatePopup->loadingView->isAnimating());
     EXPECT_TRUE(list->tutorCreatePopup->inputTextField->text().isEmpty());
     EXPECT_TRUE(tutorIdeaText.empty());
+    backend.releaseRoute("/chat");
     ASSERT_TRUE(waitFor([&] { return top() != list.data(); }));
     ASSERT_EQ(backend.requests("/chat").size(), 1u);
     EXPECT_NE(backend.requests("/chat")[0].body.find("A tutor for:    "), std::string::npos);

@@ -22,7 +22,8 @@ TEST_F(ChatRoad, PlainTextIsStoredSentWithItsSystemPromptAndAnsweredAfterTheDela
     ViewModelFixture::Screen screen;
     auto flow = flowFor(id, screen);
     flow->send("Hello there");
-    ASSERT_TRUE(pump([&] { return printed("===> delay load result time: 3"); }, 0));
+    // The answer came back and its store waits the model version's delay of 3 s.
+    ASSERT_TRUE(pump([&] { return time.scheduler->hasWorkDueAt(time.scheduler->now() + 3); }, 0));
 
     // The user's message went out last, after the developer message with both prompt parts.
     ASSERT_EQ(messages(id).size(), 1u);

@@ -43,7 +43,7 @@ TEST_F(HomeRoad, TutorDraftsBecomeUnsavedTutorsOrErrors) {
         backend.clearFaults();
         if (c.fault) backend.setFault("/chat", *c.fault);
         std::optional<Result<TutorModel>> outcome;
-        home->generateTutor("speaking french at the market", [&](Result<TutorModel> r) { outcome = r; });
+        home->generateTutor("speaking french at the market", nullptr, [&](Result<TutorModel> r) { outcome = r; });
         ASSERT_TRUE(pump([&] { return outcome.has_value(); }, 0));
         if (!c.tasks) {
             ASSERT_FALSE(outcome->ok());
@@ -75,7 +75,7 @@ TEST_F(HomeRoad, IdsMadeWithinOneSecondStayDistinct) {
     std::vector<std::string> tutorIds;
     for (int i = 0; i < 2; ++i) {
         std::optional<Result<TutorModel>> outcome;
-        home->generateTutor("chess", [&](Result<TutorModel> r) { outcome = r; });
+        home->generateTutor("chess", nullptr, [&](Result<TutorModel> r) { outcome = r; });
         ASSERT_TRUE(pump([&] { return outcome.has_value(); }, 0));
         ASSERT_TRUE(outcome->ok());
         tutorIds.push_back(outcome->value().id);
@@ -166,7 +166,7 @@ TEST_F(HomeRoad, ReorderedTutorsAndTheWorkingTaskListAreSavedAndPublished) {
 TEST_F(HomeRoad, SpokenRepliesAreCachedOnlyWhenTheyAreAudio) {
     ChatScreenState::speakingMessageId = "m1";
     std::optional<std::string> audio;
-    home->textToSpeech("Read me", [&](const std::string& bytes) { audio = bytes; }, [](const std::string& m) { ADD_FAILURE() << m; });
+    home->textToSpeech("Read me", nullptr, [&](const std::string& bytes) { audio = bytes; }, [](const std::string& m) { ADD_FAILURE() << m; });
     ASSERT_TRUE(pump([&] { return audio.has_value(); }, 0));
     EXPECT_FALSE(audio->empty());
     EXPECT_EQ(ChatSpeechState::lastSpeechAudio, audio);
@@ -189,7 +189,7 @@ TEST_F(HomeRoad, SpokenRepliesAreCachedOnlyWhenTheyAreAudio) {
         events.clear();
         ChatScreenState::speakingMessageId = "m2";
         std::optional<std::string> failure;
-        home->textToSpeech("Another text", [](const std::string&) { ADD_FAILURE() << "an error body was played"; },
+        home->textToSpeech("Another text", nullptr, [](const std::string&) { ADD_FAILURE() << "an error body was played"; },
                            [&](const std::string& m) { failure = m; });
         ASSERT_TRUE(pump([&] { return failure.has_value(); }, 0));
         if (!c.message.empty()) {
@@ -213,7 +213,7 @@ TEST_F(HomeRoad, ReadingTheSameTextAgainPlaysTheCachedClip) {
             return;
         }
         bool done = false;
-        home->textToSpeech(text, [&](const std::string&) { done = true, ++played; }, [&](const std::string&) { done = true; });
+        home->textToSpeech(text, nullptr, [&](const std::string&) { done = true, ++played; }, [&](const std::string&) { done = true; });
         ASSERT_TRUE(pump([&] { return done; }, 0));
     };
     for (const char* text : {"First reply", "First reply", "Second reply", "First reply"}) read(text);

@@ -9,8 +9,6 @@
 
 #include "Widgets/Layout/ConstraintLayout.h"
 
-#include <QPointer>
-
 HomeChatCell::HomeChatCell(QWidget* parent) : ui::CollectionViewCell(parent), viewModel(TabHomeViewModel::shared()) {
     setupViews();
     setupLayout();
@@ -89,11 +87,10 @@ void HomeChatCell::showAvatar(const std::string& modelID) {
     const QString key = QString::fromStdString(found->avatar);
     if (!canOpenURLString(key)) return;
     avatarAddress = key;
-    QPointer<HomeChatCell> self(this);
-    lookUpCachedImage(key, [self, key](const ImageCacheLookup& lookup) {
+    lookUpCachedImage(key, this, [this, key](const ImageCacheLookup& lookup) {
         // The cell may have been filled with another conversation meanwhile.
-        if (!self || self->avatarAddress != key) return;
-        showCachedOrDownloadedImage(lookup, self->chatThumbImageView, key, QUrl(key));
+        if (avatarAddress != key) return;
+        showCachedOrDownloadedImage(lookup, chatThumbImageView, key, QUrl(key));
     });
 }
 

@@ -6,10 +6,9 @@
 #include "Views/Components/DesignScale.h"
 #include "Views/TabHome/TabHomeViewModel.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
 
 MostUsedSection::MostUsedSection(QWidget* parent) : MostUsedSection(TabHomeViewModel::shared(), parent) {}
 
@@ -55,14 +54,12 @@ void MostUsedSection::setupLayout() {
 }
 
 void MostUsedSection::setupRx() {
-    QPointer<MostUsedSection> self(this);
     viewModel->modelManager.historyTaskPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const auto&) {
-            if (!self) return;
-            self->listTask = self->viewModel->mostUsedTasks();
-            self->tasksCollectionView->reloadData();
-        })
+        .subscribe(whileAlive(this, [this](const auto&) {
+            listTask = viewModel->mostUsedTasks();
+            tasksCollectionView->reloadData();
+        }))
         .disposedBy(disposeBag);
 }
 

@@ -8,10 +8,9 @@
 #include "Views/Components/DesignScale.h"
 #include "Views/TabHome/TabHomeViewModel.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
 
 RecentlySection::RecentlySection(QWidget* parent)
     : RecentlySection(TabHomeViewModel::shared(), ChatViewModel::shared(), parent) {}
@@ -75,22 +74,19 @@ void RecentlySection::setupLayout() {
 }
 
 void RecentlySection::setupRx() {
-    QPointer<RecentlySection> self(this);
     viewModel->modelManager.historyTaskPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const auto&) {
-            if (!self) return;
-            self->listTask = self->viewModel->recentTasks();
-            self->tasksCollectionView->reloadData();
-        })
+        .subscribe(whileAlive(this, [this](const auto&) {
+            listTask = viewModel->recentTasks();
+            tasksCollectionView->reloadData();
+        }))
         .disposedBy(disposeBag);
     chatViewModel->modelManager.chatListPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const auto&) {
-            if (!self) return;
-            self->listChat = self->chatViewModel->recentChats();
-            self->chatsCollectionView->reloadData();
-        })
+        .subscribe(whileAlive(this, [this](const auto&) {
+            listChat = chatViewModel->recentChats();
+            chatsCollectionView->reloadData();
+        }))
         .disposedBy(disposeBag);
 }
 

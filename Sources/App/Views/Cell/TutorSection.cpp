@@ -9,10 +9,9 @@
 #include "Views/Components/DesignScale.h"
 #include "Views/TabHome/TabHomeViewModel.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
 
 #include <cmath>
 
@@ -93,12 +92,11 @@ void TutorSection::setupLayout() {
 }
 
 void TutorSection::setupRx() {
-    QPointer<TutorSection> self(this);
     viewModel->remoteManager.allTutorListPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const auto&) {
-            if (self) self->applyTutorList();
-        })
+        .subscribe(whileAlive(this, [this](const auto&) {
+            applyTutorList();
+        }))
         .disposedBy(disposeBag);
 }
 

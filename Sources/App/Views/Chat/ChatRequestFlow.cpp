@@ -77,7 +77,7 @@ void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
         });
 }
 
-void ChatRequestFlow::fetchAccessToken(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& clientId,
+void ChatRequestFlow::fetchAccessToken(const std::shared_ptr<BaseViewModel>& viewModel, const std::string& clientId,
                                        std::int64_t now, QObject* context, std::function<void(bool success)> done) {
     AnalyticService::logEvent(Event::api_request, Json{{"value", "get_token"}});
     std::weak_ptr<BaseViewModel> weakViewModel = viewModel;

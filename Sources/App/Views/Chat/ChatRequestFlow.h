@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+class BaseViewModel;
 class ChatViewModel;
 class QObject;
 
@@ -57,7 +58,7 @@ public:
     // The request steps the flow shares with screens that run their own cycle. The view model is
     // held weakly; done is dropped when context (the asking screen; null: none) has gone.
     // Asks for an access token for clientId; done gets whether it was stored.
-    static void fetchAccessToken(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& clientId,
+    static void fetchAccessToken(const std::shared_ptr<BaseViewModel>& viewModel, const std::string& clientId,
                                  std::int64_t now, QObject* context, std::function<void(bool success)> done);
     // Sends the stored conversation; done gets the stored answer or the error.
     static void requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,

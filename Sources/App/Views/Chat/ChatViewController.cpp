@@ -37,6 +37,7 @@
 #include "Views/TabHome/TabHomeViewModel.h"
 #include "Views/Chat/ChatSpeechState.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Widgets/NavigationController.h"
@@ -94,6 +95,14 @@ ChatViewController::~ChatViewController() {
     oxulog::line("========= Deinit");
 }
 
+void ChatViewController::setConversation(std::string chatId, std::string firstMessage, bool isTextMode,
+                                         std::optional<QImage> image) {
+    this->chatId = std::move(chatId);
+    this->firstMessage = std::move(firstMessage);
+    this->isTextMode = isTextMode;
+    imageMess = std::move(image);
+}
+
 std::string& ChatViewController::speakingMessageId() { return ChatScreenState::speakingMessageId; }
 
 std::optional<std::string>& ChatViewController::lastSpeechAudio() { return ChatSpeechState::lastSpeechAudio; }
@@ -143,10 +152,9 @@ void ChatViewController::setupViews() {
 
 void ChatViewController::setupInputBar() {
     auto* bar = inputChatView.get();
-    QPointer<ChatViewController> self(this);
-    bar->inputTextView->setShouldChange([self](const QString&, ui::TextRange, const QString& replacement) {
-        return self ? self->shouldChangeInputText(replacement) : true;
-    });
+    bar->inputTextView->setShouldChange(whileAlive(this, [this](const QString&, ui::TextRange, const QString& replacement) {
+        return shouldChangeInputText(replacement);
+    }));
     connect(bar->inputTextView.get(), &QPlainTextEdit::textChanged, this, [this] { inputTextDidChange(); });
     connect(bar->inputTextView.get(), &ui::TextView::editingEnded, this, [this] { inputTextDidChange(); });
     bar->inputTextView->installEventFilter(this);
@@ -189,55 +197,41 @@ void ChatViewController::setupLayout() {
 
 void ChatViewController::setupRx() {
     BaseViewController::setupRx();
-    QPointer<ChatViewController> self(this);
-    auto weakly = [self](void (ChatViewController::*step)()) {
-        return [self, step] {
-            if (self) (self.data()->*step)();
-        };
+    auto step = [this](void (ChatViewController::*action)()) {
+        return whileAlive(this, [this, action] { (this->*action)(); });
     };
 
     setupErrorPopup();
-    setupNotificationPopup({}, weakly(&ChatViewController::handlePopupAccept));
+    setupNotificationPopup({}, step(&ChatViewController::handlePopupAccept));
 
-    headerView->backAction = [self] {
-        if (self && self->navigationController()) self->navigationController()->popViewController(true);
-    };
-    headerView->actionAction = [self] {
-        if (!self) return;
-        self->inputChatView->inputTextView->clearFocus();
-        self->presentActionPopup();
-    };
+    headerView->backAction = whileAlive(this, [this] {
+        if (navigationController()) navigationController()->popViewController(true);
+    });
+    headerView->actionAction = whileAlive(this, [this] {
+        inputChatView->inputTextView->clearFocus();
+        presentActionPopup();
+    });
 
     auto* bar = inputChatView.get();
-    bar->openKeyboardAction = weakly(&ChatViewController::openKeyboard);
-    bar->closeImageAction = weakly(&ChatViewController::removeAttachedImage);
-    bar->textAction = [self] {
-        if (self) self->setOutputMode(true);
-    };
-    bar->imageAction = [self] {
-        if (self) self->setOutputMode(false);
-    };
-    bar->plusAction = weakly(&ChatViewController::presentInputImagePopup);
-    bar->sendAction = weakly(&ChatViewController::sendButtonTapped);
-    bar->closeEditAction = weakly(&ChatViewController::cancelEdit);
+    bar->openKeyboardAction = step(&ChatViewController::openKeyboard);
+    bar->closeImageAction = step(&ChatViewController::removeAttachedImage);
+    bar->textAction = whileAlive(this, [this] { setOutputMode(true); });
+    bar->imageAction = whileAlive(this, [this] { setOutputMode(false); });
+    bar->plusAction = step(&ChatViewController::presentInputImagePopup);
+    bar->sendAction = step(&ChatViewController::sendButtonTapped);
+    bar->closeEditAction = step(&ChatViewController::cancelEdit);
 
     viewModel->modelManager.chatListPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const ChatListSnapshot& list) {
-            if (self) self->applyChatList(list);
-        })
+        .subscribe(whileAlive(this, [this](const ChatListSnapshot& list) { applyChatList(list); }))
         .disposedBy(disposeBag);
     speechToTextService->recordingEndedPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const SpeechRecordingEnd&) {
-            if (self) self->handleRecordingEnded();
-        })
+        .subscribe(whileAlive(this, [this](const SpeechRecordingEnd&) { handleRecordingEnded(); }))
         .disposedBy(disposeBag);
     viewModel->modelManager.voiceConfigPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const VoiceConfigModel& config) {
-            if (self) self->stopAudioWhenMuted(config.isMute);
-        })
+        .subscribe(whileAlive(this, [this](const VoiceConfigModel& config) { stopAudioWhenMuted(config.isMute); }))
         .disposedBy(disposeBag);
 }
 
@@ -425,11 +419,8 @@ void ChatViewController::sendButtonTapped() {
 
 void ChatViewController::startSpeechInput() {
     speechInputPrefix = inputText().toStdString();
-    QPointer<ChatViewController> self(this);
     const VoidResult started = speechToTextService->startRecording(
-        [self](const std::string& text, const std::optional<Error>& error) {
-            if (self) self->handleSpeechResult(text, error);
-        });
+        whileAlive(this, [this](const std::string& text, const std::optional<Error>& error) { handleSpeechResult(text, error); }));
     if (!started) {
         oxulog::line("===> Speech: " + started.error().message);
         ui::Toast::show(this, QString::fromStdString(started.error().message), InputBarController::messageDuration);

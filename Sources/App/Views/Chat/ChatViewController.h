@@ -79,25 +79,11 @@ public:
     AudioService audioService;
     ImageService imageService;
 
-    bool firstInit = true;
-    bool isTextMode = true;
-    bool isCanTapImage = true;
-    bool isProcessing = false;
-    bool isAccessToken = false;
-    bool isKeyboardShowing = false;
-    bool isDeinit = false;
-    ChatInputMode chatMode = ChatInputMode::collapsed;
-    double timeGen = 0;
-    std::string chatId;
-    std::string firstMessage;
-    std::string oldSpeechValue;
-    std::string textInput;
-    std::optional<QImage> imageMess;
-    ChatPtr chatModel;
-    // chatModel's messages, read when the conversation is shown and held while it is.
-    MessageListPtr chatMessages;
-    std::optional<MessageModel> editMessageModel;
-    std::unique_ptr<ImagePicker> imagePicker;
+    // The conversation to show, set before the screen is pushed: a first message to send on
+    // opening (empty: none), the output mode and a photo that goes with that message.
+    void setConversation(std::string chatId, std::string firstMessage = {}, bool isTextMode = true,
+                         std::optional<QImage> image = std::nullopt);
+    const std::string& conversationId() const { return chatId; }
 
     // Process-wide: the send button's state, the text dictation is appended to, the message being
     // read aloud (its cell shows the speaking indicator) and the one cached speech clip.
@@ -208,6 +194,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tests read and set the screen's state through it.
+    friend class ChatScreenProbe;
+
+    bool firstInit = true;
+    bool isTextMode = true;
+    bool isCanTapImage = true;
+    bool isProcessing = false;
+    bool isAccessToken = false;
+    bool isKeyboardShowing = false;
+    bool isDeinit = false;
+    ChatInputMode chatMode = ChatInputMode::collapsed;
+    double timeGen = 0;
+    std::string chatId;
+    std::string firstMessage;
+    std::string oldSpeechValue;
+    std::string textInput;
+    std::optional<QImage> imageMess;
+    ChatPtr chatModel;
+    // chatModel's messages, read when the conversation is shown and held while it is.
+    MessageListPtr chatMessages;
+    std::optional<MessageModel> editMessageModel;
+    std::unique_ptr<ImagePicker> imagePicker;
+
     void setupLayout();
     void setupInputBar();
     void handleReplyError(const Error& error, bool isGreeting);

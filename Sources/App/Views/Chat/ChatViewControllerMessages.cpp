@@ -23,6 +23,7 @@
 #include "Views/Popup/UpdateTitleChatPopup.h"
 #include "Views/TabHome/TabHomeViewModel.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Foundation/Log.h"
 #include "Widgets/NavigationController.h"
 #include "Widgets/ActivityIndicator.h"
@@ -91,31 +92,26 @@ std::vector<ui::ContextMenuAction> ChatViewController::contextMenuActions(const 
     const bool isImageLink = canOpenURLString(content);
     const QString shareText = (!isUser && isImageLink) ? QStringLiteral("Here is your image") : content;
 
-    QPointer<ChatViewController> self(this);
     std::vector<ui::ContextMenuAction> actions;
-    actions.push_back({QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), false, [self, shareText] {
-                           if (self) self->copyText(shareText);
-                       }});
-    actions.push_back({QStringLiteral("Share"), QStringLiteral("square.and.arrow.up"), false, [self, shareText] {
-                           if (self) self->shareText(shareText);
-                       }});
+    actions.push_back({QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), false,
+                       whileAlive(this, [this, shareText] { copyText(shareText); })});
+    actions.push_back({QStringLiteral("Share"), QStringLiteral("square.and.arrow.up"), false,
+                       whileAlive(this, [this, shareText] { this->shareText(shareText); })});
     if (isUser) {
-        actions.push_back({QStringLiteral("Edit"), QStringLiteral("square.and.pencil"), false, [self, message] {
-                               if (self) self->runAfterDelay(0.5, [self, message] { self->beginEditMessage(message); });
-                           }});
+        actions.push_back({QStringLiteral("Edit"), QStringLiteral("square.and.pencil"), false, whileAlive(this, [this, message] {
+                               runAfterDelay(0.5, [this, message] { beginEditMessage(message); });
+                           })});
     } else if (isImageLink) {
-        actions.push_back({QStringLiteral("Save Image"), QStringLiteral("square.and.arrow.down"), false, [self, content] {
-                               if (!self) return;
+        actions.push_back({QStringLiteral("Save Image"), QStringLiteral("square.and.arrow.down"), false, whileAlive(this, [this, content] {
                                // The picture is fetched through the image loader (http or https, size
                                // limit, decoded as an image) and saved under a name the app makes.
-                               auto* imageView = new ui::ImageView(self);
+                               auto* imageView = new ui::ImageView(this);
                                imageView->hide();
-                               self->saveImageToPhotos(content, imageView);
-                           }});
+                               saveImageToPhotos(content, imageView);
+                           })});
     } else {
-        actions.push_back({QStringLiteral("Read"), QStringLiteral("speaker.wave.2"), false, [self, message] {
-                               if (self) self->speakMessage(message);
-                           }});
+        actions.push_back({QStringLiteral("Read"), QStringLiteral("speaker.wave.2"), false,
+                           whileAlive(this, [this, message] { speakMessage(message); })});
     }
     return actions;
 }
@@ -153,19 +149,15 @@ void ChatViewController::playSpeech(const MessageModel& message) {
     if (isDeinit || message.content.empty() || isMuted()) return;
     if (!lastSpeechAudio()) {
         oxulog::line("Speech mode: New");
-        QPointer<ChatViewController> self(this);
         std::weak_ptr<TabHomeViewModel> home = homeViewModel;
-        SpeechRequest::read(message.content, [self, home](const DataResponse& response) {
+        // The answer is handled at once, so its two outcomes run while this screen still lives.
+        SpeechRequest::read(message.content, this, [this, home](const DataResponse& response) {
             TabHomeViewModel::handleTextToSpeechResponse(
-                response, home,
-                [self](const std::string& audio) {
-                    if (self) self->playAudio(audio);
-                },
-                [self](const std::string& message) {
-                    if (!self) return;
-                    self->chatTableView->reloadData();
+                response, home, [this](const std::string& audio) { playAudio(audio); },
+                [this](const std::string& message) {
+                    chatTableView->reloadData();
                     // Why nothing is read: the service's own message, such as a used-up quota.
-                    ui::Toast::show(self, QStringLiteral("Could not read aloud: ") + QString::fromStdString(message),
+                    ui::Toast::show(this, QStringLiteral("Could not read aloud: ") + QString::fromStdString(message),
                                     speechFailureToastSeconds);
                 });
         });

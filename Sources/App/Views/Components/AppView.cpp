@@ -3,12 +3,11 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Views/Popup/NotificationPopupType.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
 
 #include <initializer_list>
 
@@ -128,29 +127,27 @@ void AppView::setupLayout() {
 }
 
 void AppView::setupRx() {
-    QPointer<AppView> self(this);
     pickVoiceButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self && self->pickVoiceAction) self->pickVoiceAction();
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            if (pickVoiceAction) pickVoiceAction();
+        }))
         .disposedBy(disposeBag);
     hapticToggle->valueChanged()
-        .subscribe([self](bool on) {
-            if (self && self->isOnHapticAction) self->isOnHapticAction(on);
-        })
+        .subscribe(whileAlive(this, [this](bool on) {
+            if (isOnHapticAction) isOnHapticAction(on);
+        }))
         .disposedBy(disposeBag);
     logoButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self && self->changeIconActon) self->changeIconActon();
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            if (changeIconActon) changeIconActon();
+        }))
         .disposedBy(disposeBag);
     ModelManagerImpl::shared().voiceConfigObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const VoiceConfigModel& config) {
-            if (!self) return;
-            if (auto name = voiceDisplayName(config.voiceID)) self->voiceNameLabel->setText(*name);
-        })
+        .subscribe(whileAlive(this, [this](const VoiceConfigModel& config) {
+            if (auto name = voiceDisplayName(config.voiceID)) voiceNameLabel->setText(*name);
+        }))
         .disposedBy(disposeBag);
 }

@@ -1,14 +1,12 @@
 #include "ChatHeader.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
-
 
 namespace {
 
@@ -70,30 +68,29 @@ void ChatHeader::setupLayout() {
 }
 
 void ChatHeader::setupRx() {
-    QPointer<ChatHeader> self(this);
     ui::throttledTap(backButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self && self->backAction) self->backAction();
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            if (backAction) backAction();
+        }))
         .disposedBy(disposeBag);
     ui::throttledTap(actionButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self && self->actionAction) self->actionAction();
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            if (actionAction) actionAction();
+        }))
         .disposedBy(disposeBag);
     ui::throttledTap(speakerButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self) self->toggleMute();
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            toggleMute();
+        }))
         .disposedBy(disposeBag);
     manager.voiceConfigPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const VoiceConfigModel& config) {
-            if (self) self->showSpeakerSymbol(config.isMute);
-        })
+        .subscribe(whileAlive(this, [this](const VoiceConfigModel& config) {
+            showSpeakerSymbol(config.isMute);
+        }))
         .disposedBy(disposeBag);
 }
 

@@ -6,8 +6,6 @@
 #include "ViewHelpers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
-#include <QPointer>
-
 namespace {
 
 void styleSymbolButton(ui::Button* button, const QString& symbol) {
@@ -182,9 +180,8 @@ void HeaderView::configure(HeaderType type) {
 void HeaderView::setModelAvatar(const QString& urlString) {
     const QUrl url(urlString, QUrl::StrictMode);
     if (urlString.isEmpty() || !url.isValid() || url.scheme().isEmpty()) return;
-    QPointer<HeaderView> self(this);
-    lookUpCachedImage(urlString, [self, urlString, url](const ImageCacheLookup& lookup) {
-        if (self) showCachedOrDownloadedImage(lookup, self->modelThumb, urlString, url);
+    lookUpCachedImage(urlString, this, [this, urlString, url](const ImageCacheLookup& lookup) {
+        showCachedOrDownloadedImage(lookup, modelThumb, urlString, url);
     });
 }
 

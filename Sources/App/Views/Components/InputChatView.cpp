@@ -5,15 +5,14 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
-#include <QPointer>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <climits>
-
 
 namespace {
 
@@ -171,14 +170,12 @@ void InputChatView::setupLayout() {
 
 void InputChatView::bindTap(ui::Button* button, std::function<void()> InputChatView::*action,
                             std::function<void()> after) {
-    QPointer<InputChatView> self(this);
     ui::throttledTap(button)
         .observeOn(Schedulers::main())
-        .subscribe([self, action, after](Unit) {
-            if (!self) return;
-            if (const auto& closure = self.data()->*action) closure();
-            if (self && after) after();
-        })
+        .subscribe(whileAlive(this, [this, action, after](Unit) {
+            if (const auto& closure = this->*action) closure();
+            if (after) after();
+        }))
         .disposedBy(disposeBag);
 }
 

@@ -1,11 +1,11 @@
 #include "KTLoadingLabel.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "StringPrefix.h"
 #include "Widgets/Graphemes.h"
 
 #include <QFontDatabase>
-#include <QPointer>
 
 KTLoadingLabel::KTLoadingLabel(const QString& staticText, const QString& animateText) : ui::Label(nullptr) {
     staticPart = staticText;
@@ -73,12 +73,11 @@ void KTLoadingLabel::startAnimation() {
 }
 
 void KTLoadingLabel::scheduleTick() {
-    QPointer<KTLoadingLabel> self(this);
-    timer.set(Schedulers::main()->scheduleAfter(timerInterval, [self] {
-        if (!self || !self->timerRunning) return;
-        self->timerAction();
-        if (self && self->timerRunning) self->scheduleTick();
-    }));
+    timer.set(Schedulers::main()->scheduleAfter(timerInterval, whileAlive(this, [this] {
+        if (!timerRunning) return;
+        timerAction();
+        if (timerRunning) scheduleTick();
+    })));
 }
 
 void KTLoadingLabel::timerAction() {

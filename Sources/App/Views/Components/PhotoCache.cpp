@@ -1,5 +1,7 @@
 #include "PhotoCache.h"
 
+#include "Dispatch/MainThread.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
@@ -35,11 +37,13 @@ std::optional<QImage> decodeAtWidth(const std::string& base64, int maxWidth) {
 }  // namespace
 
 PhotoCache& PhotoCache::shared() {
+    assertMainThread();
     static PhotoCache cache;
     return cache;
 }
 
 std::optional<QImage> PhotoCache::picture(const MessageImage& image, int maxWidth) {
+    assertMainThread();
     if (!image.hasText()) return std::nullopt;
     const std::string key = image.key() + "@" + std::to_string(std::max(0, maxWidth));
     if (auto found = index.find(key); found != index.end()) {
@@ -68,6 +72,7 @@ void PhotoCache::trim() {
 }
 
 void PhotoCache::clear() {
+    assertMainThread();
     entries.clear();
     index.clear();
     used = 0;

@@ -3,10 +3,9 @@
 #include "AppColor.h"
 #include "AppFont.h"
 #include "DesignScale.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
 
 SettingItemView::SettingItemView(QWidget* parent) : ui::View(parent) {}
 
@@ -32,11 +31,10 @@ void SettingItemView::setupLayout() {
 }
 
 void SettingItemView::setupRx() {
-    QPointer<SettingItemView> self(this);
     button->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self && self->buttonAction) self->buttonAction();
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            if (buttonAction) buttonAction();
+        }))
         .disposedBy(disposeBag);
 }

@@ -2,6 +2,7 @@
 
 #include "AppColor.h"
 #include "AppFont.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Foundation/Uuid.h"
@@ -13,34 +14,28 @@
 #include <QTextBoundaryFinder>
 
 void scrollToLastRow(ui::TableView* table) {
-    QPointer<ui::TableView> guard(table);
-    dispatchMain([guard] {
-        if (!guard) return;
-        const int sections = guard->numberOfSections();
-        if (sections == 0 || guard->numberOfRows(sections - 1) == 0) return;
-        guard->scrollToRow({sections - 1, guard->numberOfRows(sections - 1) - 1}, ui::ScrollPosition::top, true);
+    dispatchMain(table, [table] {
+        const int sections = table->numberOfSections();
+        if (sections == 0 || table->numberOfRows(sections - 1) == 0) return;
+        table->scrollToRow({sections - 1, table->numberOfRows(sections - 1) - 1}, ui::ScrollPosition::top, true);
     });
 }
 
 void scrollToBottom(ui::TableView* table, bool animated) {
-    QPointer<ui::TableView> guard(table);
-    dispatchMain([guard, animated] {
-        if (!guard) return;
-        const int sections = guard->numberOfSections();
+    dispatchMain(table, [table, animated] {
+        const int sections = table->numberOfSections();
         if (sections == 0) return;
         const int section = sections - 1;
-        const int row = guard->numberOfRows(section) - 1;
+        const int row = table->numberOfRows(section) - 1;
         if (row < 0) return;
-        if (section >= guard->numberOfSections() || row >= guard->numberOfRows(section)) return;
-        guard->scrollToRow({section, row}, ui::ScrollPosition::bottom, animated);
+        if (section >= table->numberOfSections() || row >= table->numberOfRows(section)) return;
+        table->scrollToRow({section, row}, ui::ScrollPosition::bottom, animated);
     });
 }
 
 void typeText(ui::Label* label, const QString& text, double characterDelay, double startDelay) {
-    QPointer<ui::Label> guard(label);
-    dispatchMainAfter(startDelay, [guard, text, characterDelay] {
-        if (!guard) return;
-        guard->setAlignment(Qt::AlignLeft | (guard->alignment() & Qt::AlignVertical_Mask));
+    dispatchMainAfter(startDelay, label, [label, text, characterDelay] {
+        label->setAlignment(Qt::AlignLeft | (label->alignment() & Qt::AlignVertical_Mask));
         double pause = 0;
         double step = 0;
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -48,9 +43,8 @@ void typeText(ui::Label* label, const QString& text, double characterDelay, doub
         for (int end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
             const QString character = text.mid(start, end - start);
             start = end;
-            dispatchMainAfter(pause + step * characterDelay, [guard, character] {
-                if (!guard) return;
-                ui::AttributedString typed = guard->attributedText();
+            dispatchMainAfter(pause + step * characterDelay, label, [label, character] {
+                ui::AttributedString typed = label->attributedText();
                 ui::TextAttributes attributes;
                 attributes.font = appFont(32, FontWeight::bold);
                 attributes.color = AppColor::titleText;
@@ -58,7 +52,7 @@ void typeText(ui::Label* label, const QString& text, double characterDelay, doub
                 ui::TextAttributes kerning;
                 kerning.kerning = 1.0;
                 typed.addAttributes(0, typed.length() - int(character.size()), kerning);
-                guard->setAttributedText(typed);
+                label->setAttributedText(typed);
             });
             step += 0.3;
             if (character == QLatin1String(",") || character == QLatin1String(".")) pause += 0.1;
@@ -75,9 +69,9 @@ ImageCacheQuery& cacheQuery() {
 
 void installImageCacheQuery(ImageCacheQuery query) { cacheQuery() = std::move(query); }
 
-void lookUpCachedImage(const QString& key, std::function<void(const ImageCacheLookup&)> done) {
+void lookUpCachedImage(const QString& key, QObject* context, std::function<void(const ImageCacheLookup&)> done) {
     if (!cacheQuery()) return done(ImageCacheLookup{});
-    cacheQuery()(key, std::move(done));
+    cacheQuery()(key, whileAlive(context, std::move(done)));
 }
 
 void showCachedOrDownloadedImage(const ImageCacheLookup& lookup, ui::ImageView* imageView, const QString& key,

@@ -43,7 +43,8 @@ struct ImageCacheLookup {
 // The image cache's lookup, installed at start-up; without one every lookup is a miss.
 using ImageCacheQuery = std::function<void(const QString& key, std::function<void(const ImageCacheLookup&)> done)>;
 void installImageCacheQuery(ImageCacheQuery query);
-void lookUpCachedImage(const QString& key, std::function<void(const ImageCacheLookup&)> done);
+// done is dropped once context (the view that asked; null: none) is destroyed.
+void lookUpCachedImage(const QString& key, QObject* context, std::function<void(const ImageCacheLookup&)> done);
 
 // Shows an image by URL: the cached one when the lookup found it, else a download into the view
 // (which lands in the cache too).

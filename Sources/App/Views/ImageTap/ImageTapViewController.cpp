@@ -1,5 +1,6 @@
 #include "ImageTapViewController.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/Base64Image.h"
@@ -9,9 +10,6 @@
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/ShareSheet.h"
 #include "Widgets/Toast.h"
-
-#include <QPointer>
-
 
 ImageTapViewController::ImageTapViewController(QWidget* parent) : ui::ViewController(parent) {
     modalPresentationStyle = ui::PresentationStyle::overFullScreen;
@@ -66,27 +64,26 @@ void ImageTapViewController::setupLayout() {
 }
 
 void ImageTapViewController::setupRx() {
-    QPointer<ImageTapViewController> self(this);
-    ui::setEscapeAction(this, [self] {
-        if (self) self->closeButton->click();
-    });
+    ui::setEscapeAction(this, whileAlive(this, [this] {
+        closeButton->click();
+    }));
     ui::throttledTap(closeButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self) self->dismiss(true);
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            dismiss(true);
+        }))
         .disposedBy(disposeBag);
     ui::throttledTap(shareButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self) self->sharePicture();
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            sharePicture();
+        }))
         .disposedBy(disposeBag);
     ui::throttledTap(saveButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self) self->savePicture();
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            savePicture();
+        }))
         .disposedBy(disposeBag);
 }
 
@@ -100,10 +97,9 @@ void ImageTapViewController::showPicture() {
     if (canOpenURLString(imageData)) {
         const QUrl url(imageData, QUrl::StrictMode);
         if (url.isValid()) {
-            QPointer<ImageTapViewController> self(this);
             const QString key = imageData;
-            lookUpCachedImage(key, [self, key, url](const ImageCacheLookup& lookup) {
-                if (self) showCachedOrDownloadedImage(lookup, self->tapImageView, key, url);
+            lookUpCachedImage(key, this, [this, key, url](const ImageCacheLookup& lookup) {
+                showCachedOrDownloadedImage(lookup, tapImageView, key, url);
             });
         }
         tapImageView->setContentMode(ui::ContentMode::aspectFill);
@@ -124,10 +120,8 @@ void ImageTapViewController::sharePicture() {
 void ImageTapViewController::savePicture() {
     const QImage picture = tapImageView->image();
     if (picture.isNull()) return;
-    QPointer<ImageTapViewController> self(this);
-    writePictureToPhotos(picture, [self](const Result<QString>& result) {
-        if (!self) return;
-        ui::Toast::show(self, result.ok() ? QStringLiteral("Your image has been saved to your photos.")
+    writePictureToPhotos(picture, whileAlive(this, [this](const Result<QString>& result) {
+        ui::Toast::show(this, result.ok() ? QStringLiteral("Your image has been saved to your photos.")
                                           : QStringLiteral("Save error"));
-    });
+    }));
 }

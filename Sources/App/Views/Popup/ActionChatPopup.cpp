@@ -1,12 +1,12 @@
 #include "ActionChatPopup.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
 
 ActionChatPopup::ActionChatPopup(std::string chatID, QWidget* parent)
     : ActionChatPopup(std::move(chatID), ModelManagerImpl::shared(), parent) {}
@@ -77,13 +77,12 @@ void ActionChatPopup::setupLayout() {
 }
 
 void ActionChatPopup::setupRx() {
-    QPointer<ActionChatPopup> self(this);
-    renameButton->tap().observeOn(Schedulers::main()).subscribe([self](const Unit&) {
-        if (self) self->rowTapped(&ActionChatPopupDelegate::didTapRename);
-    }).disposedBy(disposeBag);
-    deleteButton->tap().observeOn(Schedulers::main()).subscribe([self](const Unit&) {
-        if (self) self->rowTapped(&ActionChatPopupDelegate::didTapDelete);
-    }).disposedBy(disposeBag);
+    renameButton->tap().observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const Unit&) {
+        rowTapped(&ActionChatPopupDelegate::didTapRename);
+    })).disposedBy(disposeBag);
+    deleteButton->tap().observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const Unit&) {
+        rowTapped(&ActionChatPopupDelegate::didTapDelete);
+    })).disposedBy(disposeBag);
 }
 
 void ActionChatPopup::rowTapped(void (ActionChatPopupDelegate::*requirement)()) {

@@ -1,9 +1,9 @@
 #include "InputImagePopup.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
 
 InputImagePopup::InputImagePopup(QWidget* parent) : ui::ViewController(parent) {
     setupViews();
@@ -30,18 +30,17 @@ void InputImagePopup::setupViews() {
 }
 
 void InputImagePopup::setupRx() {
-    QPointer<InputImagePopup> self(this);
     ui::throttledTap(cameraButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self) self->choose(true);
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            choose(true);
+        }))
         .disposedBy(disposeBag);
     ui::throttledTap(photoLibraryButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self) self->choose(false);
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            choose(false);
+        }))
         .disposedBy(disposeBag);
 }
 

@@ -7,8 +7,6 @@
 #include "Widgets/Layout/ConstraintLayout.h"
 
 #include <QApplication>
-#include <QPointer>
-
 
 ModelCell::ModelCell(QWidget* parent) : BaseCollectionViewCell(parent) {
     setupViews();
@@ -88,10 +86,9 @@ void ModelCell::showPicture(ui::ImageView* imageView, QString ModelCell::*wanted
     this->*wanted = canOpenURLString(key) ? key : QString();
     if ((this->*wanted).isEmpty()) return;
     // The cache answers later; by then the page may show another version.
-    QPointer<ModelCell> self(this);
-    QPointer<ui::ImageView> target(imageView);
-    lookUpCachedImage(key, [self, target, wanted, key](const ImageCacheLookup& lookup) {
-        if (!self || !target || self->*wanted != key) return;
-        showCachedOrDownloadedImage(lookup, target, key, QUrl(key));
+    // The image view is this cell's own: while it lives, so does the cell.
+    lookUpCachedImage(key, imageView, [this, imageView, wanted, key](const ImageCacheLookup& lookup) {
+        if (this->*wanted != key) return;
+        showCachedOrDownloadedImage(lookup, imageView, key, QUrl(key));
     });
 }

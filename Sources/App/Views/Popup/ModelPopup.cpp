@@ -4,6 +4,7 @@
 
 #include "ModelCell.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Views/Components/AppColor.h"
@@ -14,8 +15,6 @@
 #include "Widgets/Screen.h"
 
 #include <QEvent>
-#include <QPointer>
-
 
 namespace {
 // The page dots: 8-point dots 10 apart with 8 points on either side.
@@ -103,25 +102,22 @@ void ModelPopup::setupLayout() {
 }
 
 void ModelPopup::setupRx() {
-    QPointer<ModelPopup> self(this);
-    ui::throttledTap(opacityButton).observeOn(Schedulers::main()).subscribe([self](const Unit&) {
-        if (!self) return;
-        if (self->dismissAction) self->dismissAction();
-        self->stopSample();
-    }).disposedBy(disposeBag);
+    ui::throttledTap(opacityButton).observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const Unit&) {
+        if (dismissAction) dismissAction();
+        stopSample();
+    })).disposedBy(disposeBag);
 
-    ui::throttledTap(selectButton).observeOn(Schedulers::main()).subscribe([self](const Unit&) {
-        if (!self) return;
-        const auto list = self->versions();
-        const int page = self->pageControl->currentPage();
+    ui::throttledTap(selectButton).observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const Unit&) {
+        const auto list = versions();
+        const int page = pageControl->currentPage();
         if (page < 0 || page >= int(list.size())) return;
-        if (self->selectModelAction) self->selectModelAction(list[page]);
-        self->stopSample();
-    }).disposedBy(disposeBag);
+        if (selectModelAction) selectModelAction(list[page]);
+        stopSample();
+    })).disposedBy(disposeBag);
 
-    modelConfigPublisher.asObservable().observeOn(Schedulers::main()).subscribe([self](const ModelConfigModel& catalogue) {
-        if (self) self->applyCatalogue(catalogue);
-    }).disposedBy(disposeBag);
+    modelConfigPublisher.asObservable().observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const ModelConfigModel& catalogue) {
+        applyCatalogue(catalogue);
+    })).disposedBy(disposeBag);
 
     connect(modelCollectionView, &ui::CollectionView::didEndScrolling, this, [this](int) { pageDidSettle(); });
     // A clicked dot scrolls to its version and plays its sample, as a swipe to it would.
@@ -169,22 +165,19 @@ void ModelPopup::pageDidSettle() {
 }
 
 void ModelPopup::updateSoundPreview(bool shown) {
-    QPointer<ModelPopup> self(this);
     if (shown) {
-        dispatchMainAfter(0.7, [self] {
-            if (!self) return;
-            self->stopSample();
-            const auto list = self->versions();
-            if (!list.empty()) self->playSample(list.front());
+        dispatchMainAfter(0.7, this, [this] {
+            stopSample();
+            const auto list = versions();
+            if (!list.empty()) playSample(list.front());
         });
         return;
     }
-    dispatchMainAfter(0.5, [self] {
-        if (!self) return;
-        self->stopSample();
-        self->pageControl->setCurrentPage(0);
-        if (self->modelCollectionView->numberOfItems(0) > 0)
-            self->modelCollectionView->scrollToItem({0, 0}, true, false);
+    dispatchMainAfter(0.5, this, [this] {
+        stopSample();
+        pageControl->setCurrentPage(0);
+        if (modelCollectionView->numberOfItems(0) > 0)
+            modelCollectionView->scrollToItem({0, 0}, true, false);
     });
 }
 
@@ -200,12 +193,11 @@ bool ModelPopup::eventFilter(QObject* watched, QEvent* event) {
             flow.itemSize = page;
             modelCollectionView->setFlowLayout(flow);
             // Once the list has taken its new size, show the recorded page again.
-            QPointer<ModelPopup> self(this);
             QMetaObject::invokeMethod(
                 this,
-                [self] {
-                    if (!self || self->modelCollectionView->numberOfItems(0) == 0) return;
-                    self->modelCollectionView->scrollToItem({0, self->pageControl->currentPage()}, true, false);
+                [this] {
+                    if (modelCollectionView->numberOfItems(0) == 0) return;
+                    modelCollectionView->scrollToItem({0, pageControl->currentPage()}, true, false);
                 },
                 Qt::QueuedConnection);
         }

@@ -1,11 +1,10 @@
 #include "NewConversationPopup.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
 
 void NewConversationPopup::setupViews() {
     BaseViewController::setupViews();
@@ -19,11 +18,10 @@ void NewConversationPopup::setupViews() {
 
 void NewConversationPopup::setupRx() {
     BaseViewController::setupRx();
-    QPointer<NewConversationPopup> self(this);
     newButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self) self->dismiss(true);
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            dismiss(true);
+        }))
         .disposedBy(disposeBag);
 }

@@ -1,5 +1,6 @@
 #include "PopupActionSetting.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/DesignScale.h"
@@ -27,17 +28,15 @@ void PopupActionSetting::setupViews() {
 
 void PopupActionSetting::setupRx() {
     BaseViewController::setupRx();
-    QPointer<PopupActionSetting> self(this);
     settingButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (!self) return;
+        .subscribe(whileAlive(this, [this](const Unit&) {
             // Read the delegate first: dismissing deletes the popup later.
-            QPointer<ui::ViewController> screen = self->delegate() ? self->delegateScreen : nullptr;
-            self->dismiss(true);
+            QPointer<ui::ViewController> screen = delegate() ? delegateScreen : nullptr;
+            dismiss(true);
             if (!screen) return;
             if (auto* navigation = screen->navigationController())
                 navigation->pushViewController(new TabSettingViewController(), true);
-        })
+        }))
         .disposedBy(disposeBag);
 }

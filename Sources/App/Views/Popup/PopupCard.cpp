@@ -1,13 +1,12 @@
 #include "PopupCard.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/EscapeKey.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
 
 namespace popupcard {
 
@@ -44,10 +43,7 @@ void addViews(ui::View* popup, ui::Button* backdrop, ui::View* card, std::initia
 void closeOnEscape(QWidget* popup, ui::Button* backdrop) {
     // Escape does what the backdrop does, so Tab never stops on the backdrop.
     backdrop->setFocusPolicy(Qt::NoFocus);
-    QPointer<ui::Button> target(backdrop);
-    ui::setEscapeAction(popup, [target] {
-        if (target) target->click();
-    });
+    ui::setEscapeAction(popup, whileAlive(backdrop, [backdrop] { backdrop->click(); }));
 }
 
 void layoutCardWidth(ui::View* popup, ui::View* card, double inset) {

@@ -1,5 +1,6 @@
 #include "PopupVoices.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/AudioService.h"
 #include "Services/ModelManagerImpl.h"
@@ -7,7 +8,6 @@
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
 
 PopupVoices::PopupVoices(QWidget* parent) : PopupVoices(ModelManagerImpl::shared(), parent) {}
 
@@ -70,14 +70,13 @@ void PopupVoices::setupLayout() {
 }
 
 void PopupVoices::setupRx() {
-    QPointer<PopupVoices> self(this);
     const std::pair<ui::Button*, const char*> rows[] = {
         {voice1Button, "alloy"}, {voice2Button, "echo"}, {voice3Button, "nova"}, {voice4Button, "onyx"}};
     for (auto [button, voiceId] : rows) {
         const std::string id = voiceId;
-        button->tap().observeOn(Schedulers::main()).subscribe([self, id](const Unit&) {
-            if (self) self->selectVoice(id);
-        }).disposedBy(disposeBag);
+        button->tap().observeOn(Schedulers::main()).subscribe(whileAlive(this, [this, id](const Unit&) {
+            selectVoice(id);
+        })).disposedBy(disposeBag);
     }
 }
 

@@ -2,14 +2,12 @@
 
 #include "PopupCard.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
-
 
 RatingPopup::RatingPopup(QWidget* parent) : ui::View(parent) {
     setupViews();
@@ -86,15 +84,14 @@ void RatingPopup::setupLayout() {
 }
 
 void RatingPopup::setupRx() {
-    QPointer<RatingPopup> self(this);
     const std::pair<ui::Button*, std::function<void()> RatingPopup::*> taps[] = {
         {opacityButton, &RatingPopup::hideRatingAction},
         {confirmButton, &RatingPopup::ratingAction},
         {nothanksButton, &RatingPopup::nothanksAction},
     };
     for (auto [button, action] : taps) {
-        ui::throttledTap(button).observeOn(Schedulers::main()).subscribe([self, action](const Unit&) {
-            if (self && self->*action) (self->*action)();
-        }).disposedBy(disposeBag);
+        ui::throttledTap(button).observeOn(Schedulers::main()).subscribe(whileAlive(this, [this, action](const Unit&) {
+            if (this->*action) (this->*action)();
+        })).disposedBy(disposeBag);
     }
 }

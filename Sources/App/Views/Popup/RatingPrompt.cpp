@@ -2,6 +2,7 @@
 
 #include "RatingPopup.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -21,15 +22,10 @@ RatingPrompt::RatingPrompt(RatingPopup* popup, UserDefaultService& userDefault,
       ratingPublisher(std::move(ratingPublisher)),
       reviewRequester(reviewRequester) {
     if (!popup) return;
-    QPointer<RatingPrompt> self(this);
-    auto decline = [self] {
-        if (self) self->dismissRatingPopup();
-    };
+    auto decline = whileAlive(this, [this] { dismissRatingPopup(); });
     popup->hideRatingAction = decline;
     popup->nothanksAction = decline;
-    popup->ratingAction = [self] {
-        if (self) self->openReviewPage();
-    };
+    popup->ratingAction = whileAlive(this, [this] { openReviewPage(); });
 }
 
 bool RatingPrompt::countReply(UserDefaultService& userDefault, const RatingPopupRCModel& rating) {
@@ -54,13 +50,9 @@ bool RatingPrompt::checkRatingPopup(const std::function<void()>& beforeShowing) 
 }
 
 void RatingPrompt::openReviewPage() {
-    QPointer<RatingPrompt> self(this);
-    reviewRequester.requestReview([self](bool opened) {
-        if (!opened) return;
-        dispatchMainAfter(0.5, [self] {
-            if (self) self->markRatingDone();
-        });
-    });
+    reviewRequester.requestReview(whileAlive(this, [this](bool opened) {
+        if (opened) dispatchMainAfter(0.5, this, [this] { markRatingDone(); });
+    }));
 }
 
 void RatingPrompt::markRatingDone() {

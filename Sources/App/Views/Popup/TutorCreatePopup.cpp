@@ -1,5 +1,6 @@
 #include "TutorCreatePopup.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Views/Components/AppColor.h"
@@ -9,7 +10,6 @@
 #include "Views/TabHome/TabHomeViewModel.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
-#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -121,23 +121,22 @@ void TutorCreatePopup::setupLayout() {
 }
 
 void TutorCreatePopup::setupRx() {
-    QPointer<TutorCreatePopup> self(this);
-    auto dismiss = [self](const Unit&) {
-        if (self && self->dismissAction) self->dismissAction();
-    };
+    auto dismiss = whileAlive(this, [this](const Unit&) {
+        if (dismissAction) dismissAction();
+    });
     ui::throttledTap(opacityButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
     ui::throttledTap(cancelButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
     ui::throttledTap(createButton)
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self && self->createAction) self->createAction();
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            if (createAction) createAction();
+        }))
         .disposedBy(disposeBag);
     viewModel->remoteManager.modelConfigPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const ModelConfigModel&) {
-            if (self) self->showModelAvatar();
-        })
+        .subscribe(whileAlive(this, [this](const ModelConfigModel&) {
+            showModelAvatar();
+        }))
         .disposedBy(disposeBag);
 }
 
@@ -150,9 +149,8 @@ void TutorCreatePopup::showModelAvatar() {
     const QString address = QString::fromStdString(version->avatar);
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty()) return;
-    QPointer<TutorCreatePopup> self(this);
-    lookUpCachedImage(address, [self, address, url](const ImageCacheLookup& lookup) {
-        if (self) showCachedOrDownloadedImage(lookup, self->modelThumb, address, url);
+    lookUpCachedImage(address, this, [this, address, url](const ImageCacheLookup& lookup) {
+        showCachedOrDownloadedImage(lookup, modelThumb, address, url);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/DesignScale.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
@@ -20,12 +21,11 @@ void TutorEditPopup::setupViews() {
 
 void TutorEditPopup::setupRx() {
     BaseViewController::setupRx();
-    QPointer<TutorEditPopup> self(this);
     editButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](Unit) {
-            if (self) self->editTapped();
-        })
+        .subscribe(whileAlive(this, [this](Unit) {
+            editTapped();
+        }))
         .disposedBy(disposeBag);
 }
 

@@ -2,6 +2,7 @@
 
 #include "PopupCard.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -10,9 +11,6 @@
 #include "Views/Components/DesignScale.h"
 #include "Widgets/Graphemes.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
-
 
 UpdateTitleChatPopup::UpdateTitleChatPopup(QWidget* parent)
     : UpdateTitleChatPopup(ModelManagerImpl::shared(), RemoteConfigManagerImpl::shared().limitConfigPublisher.value().chat_name,
@@ -47,10 +45,9 @@ void UpdateTitleChatPopup::setupViews() {
     titleChatTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     titleChatTextView->document()->setDocumentMargin(0);
     titleChatTextView->setInsets(QMargins());
-    QPointer<UpdateTitleChatPopup> self(this);
-    titleChatTextView->setShouldChange([self](const QString& current, ui::TextRange range, const QString& replacement) {
-        return !self || self->shouldChangeTitle(current, range.location, range.length, replacement);
-    });
+    titleChatTextView->setShouldChange(whileAlive(this, [this](const QString& current, ui::TextRange range, const QString& replacement) {
+        return shouldChangeTitle(current, range.location, range.length, replacement);
+    }));
 
     cancelButton->setAttributedTitle(ui::AttributedString(
         QStringLiteral("Cancel"), {.font = appFont(18, FontWeight::bold), .color = AppColor::primaryText, .underline = false, .kerning = std::nullopt}));
@@ -104,15 +101,14 @@ void UpdateTitleChatPopup::setupLayout() {
 }
 
 void UpdateTitleChatPopup::setupRx() {
-    QPointer<UpdateTitleChatPopup> self(this);
-    auto dismiss = [self](const Unit&) {
-        if (self && self->dismissAction) self->dismissAction();
-    };
+    auto dismiss = whileAlive(this, [this](const Unit&) {
+        if (dismissAction) dismissAction();
+    });
     ui::throttledTap(opacityButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
     ui::throttledTap(cancelButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
-    ui::throttledTap(renameButton).observeOn(Schedulers::main()).subscribe([self](const Unit&) {
-        if (self) self->renameChat();
-    }).disposedBy(disposeBag);
+    ui::throttledTap(renameButton).observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const Unit&) {
+        renameChat();
+    })).disposedBy(disposeBag);
 }
 
 void UpdateTitleChatPopup::renameChat() {
@@ -132,11 +128,11 @@ bool UpdateTitleChatPopup::shouldChangeTitle(const QString& current, int locatio
     if (room <= 0) return false;
     // Too long (a paste): put in the part that fits once the refused change has been undone.
     const QString fitting = ui::graphemes::prefix(replacement, room);
-    QPointer<ui::TextView> textView(titleChatTextView.get());
+    // Queued on the text view itself: it runs only while the view lives.
+    ui::TextView* textView = titleChatTextView.get();
     QMetaObject::invokeMethod(
-        this,
+        textView,
         [textView, location, length, fitting] {
-            if (!textView) return;
             const int end = int(textView->text().size());
             QTextCursor cursor = textView->textCursor();
             cursor.setPosition(std::min(location, end));

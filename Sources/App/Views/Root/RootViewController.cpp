@@ -2,6 +2,7 @@
 
 #include "LaunchScreen.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -17,7 +18,6 @@
 #include <QEasingCurve>
 #include <QPointer>
 #include <QVariantAnimation>
-
 
 namespace {
 const QString personaName = QStringLiteral("OXU");
@@ -57,12 +57,11 @@ void RootViewController::setupViews() {
 
 void RootViewController::setupRx() {
     BaseViewController::setupRx();
-    QPointer<RootViewController> guard(this);
     viewModel.remoteManager.didGetConfigPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([guard](bool arrived) {
-            if (guard && arrived) guard->route();
-        })
+        .subscribe(whileAlive(this, [this](bool arrived) {
+            if (arrived) route();
+        }))
         .disposedBy(disposeBag);
 }
 
@@ -71,10 +70,8 @@ void RootViewController::route() {
     if (routed) return;
     routed = true;
     const bool isFirstLaunch = userDefault.isFirstLaunch();
-    QPointer<RootViewController> guard(this);
-    dispatchMainAfter(routeDelay, [guard, isFirstLaunch] {
-        if (!guard) return;
-        auto* navigation = guard->navigationController();
+    dispatchMainAfter(routeDelay, this, [this, isFirstLaunch] {
+        auto* navigation = navigationController();
         if (!navigation) return;
         if (isFirstLaunch) {
             // There is one onboarding variant: the configured "onboarding" value opens the same one.

@@ -2,6 +2,7 @@
 
 #include "Ads/MobileAds.h"
 #include "DismissAndReplaceRoot.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Services/AppOpenAdService.h"
@@ -34,10 +35,9 @@ SplashViewController::~SplashViewController() {
 void SplashViewController::viewDidLoad() {
     AppOpenAdService::shared().setAppOpenAdServiceDelegate(this);
     startCountdown();
-    QPointer<SplashViewController> guard(this);
-    GoogleMobileAdsConsentManager::shared().gatherConsent(this, [guard](std::optional<Error> error) {
-        if (guard) guard->consentGathered(std::move(error));
-    });
+    GoogleMobileAdsConsentManager::shared().gatherConsent(this, whileAlive(this, [this](std::optional<Error> error) {
+        consentGathered(std::move(error));
+    }));
     if (GoogleMobileAdsConsentManager::shared().canRequestAds()) startMobileAds();
 }
 
@@ -48,11 +48,9 @@ void SplashViewController::startCountdown() {
 
 // A repeating 1 s timer: each tick schedules the next until the count reaches 0.
 void SplashViewController::scheduleCountdownTick() {
-    QPointer<SplashViewController> guard(this);
-    countdownTimer.set(dispatchMainAfter(1.0, [guard] {
-        if (!guard) return;
-        guard->decrementCounter();
-        if (guard->secondsRemaining > 0) guard->scheduleCountdownTick();
+    countdownTimer.set(dispatchMainAfter(1.0, this, [this] {
+        decrementCounter();
+        if (secondsRemaining > 0) scheduleCountdownTick();
     }));
 }
 
@@ -70,10 +68,9 @@ void SplashViewController::decrementCounter() {
 }
 
 void SplashViewController::startMobileAds() {
-    QPointer<SplashViewController> guard(this);
-    dispatchMain([guard] {
-        if (!guard || guard->isMobileAdsStartCalled) return;
-        guard->isMobileAdsStartCalled = true;
+    dispatchMain(this, [this] {
+        if (isMobileAdsStartCalled) return;
+        isMobileAdsStartCalled = true;
         MobileAds::shared().start();
         dispatchMain([] { AppOpenAdService::shared().preloadAd(); });
     });
@@ -94,9 +91,8 @@ void SplashViewController::handOverToTabbar() {
     if (AppOpenAdService::shared().appOpenAdServiceDelegate() == this)
         AppOpenAdService::shared().setAppOpenAdServiceDelegate(nullptr);
     auto* tabbar = new TabbarViewController();
-    QPointer<SplashViewController> guard(this);
     QPointer<TabbarViewController> presented(tabbar);
-    present(tabbar, true, [guard, presented] {
-        if (guard && presented) dismissAndReplaceRoot(guard, presented);
-    });
+    present(tabbar, true, whileAlive(this, [this, presented] {
+        if (presented) dismissAndReplaceRoot(this, presented);
+    }));
 }

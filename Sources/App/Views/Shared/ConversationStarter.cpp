@@ -1,5 +1,7 @@
 #include "ConversationStarter.h"
 
+#include "Dispatch/MainThread.h"
+
 #include "InputBarController.h"
 
 #include "Bases/BaseViewController.h"
@@ -19,6 +21,7 @@ ConversationStarter::ConversationStarter(std::shared_ptr<TabHomeViewModel> viewM
 
 ConversationStarter::Outcome ConversationStarter::start(const std::string& title, const std::string& tutorID,
                                                         const std::optional<std::string>& taskID) {
+    assertMainThread();
     Outcome outcome;
     if (!currentModelVersion) return outcome;
     auto id = viewModel->startConversation(title.empty() ? std::string(defaultTitle) : title, tutorID, taskID);
@@ -36,6 +39,7 @@ ConversationStarter::Outcome ConversationStarter::openTaskConversation(BaseViewC
                                                                        const std::string& tutorId,
                                                                        const std::string& taskId,
                                                                        const std::string& taskName) {
+    assertMainThread();
     Outcome outcome = start(taskName, tutorId, taskId);
     if (outcome.status == Status::failed) showFailure(screen, outcome);
     if (!outcome.ok()) return outcome;
@@ -44,6 +48,7 @@ ConversationStarter::Outcome ConversationStarter::openTaskConversation(BaseViewC
 }
 
 ConversationStarter::Outcome ConversationStarter::openNewChat(BaseViewController& screen, InputBarController& bar) {
+    assertMainThread();
     const std::string text = bar.text().toStdString();
     if (text.empty()) return {};
     if (!currentModelVersion) return {};
@@ -59,6 +64,7 @@ ConversationStarter::Outcome ConversationStarter::openNewChat(BaseViewController
 }
 
 void ConversationStarter::openChat(BaseViewController& screen, const std::string& chatId) {
+    assertMainThread();
     push(screen, chatId, {}, true, std::nullopt, true);
 }
 
@@ -71,13 +77,11 @@ void ConversationStarter::showFailure(BaseViewController& screen, const Outcome&
 
 void ConversationStarter::push(BaseViewController& screen, const std::string& chatId, const std::string& firstMessage,
                                bool isTextMode, const std::optional<QImage>& image, bool hidesBottomBar) {
+    assertMainThread();
     ui::NavigationController* navigation = screen.navigationController();
     if (!navigation) return;
     auto* chat = new ChatViewController();
-    chat->chatId = chatId;
-    chat->firstMessage = firstMessage;
-    chat->isTextMode = isTextMode;
-    chat->imageMess = image;
+    chat->setConversation(chatId, firstMessage, isTextMode, image);
     chat->hidesBottomBarWhenPushed = hidesBottomBar;
     navigation->pushViewController(chat, true);
 }

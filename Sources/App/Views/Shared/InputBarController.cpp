@@ -6,6 +6,8 @@
 #include "Views/Components/SendInputButton.h"
 #include "Views/Popup/InputImagePopup.h"
 
+#include "Dispatch/CallerGuard.h"
+#include "Dispatch/MainThread.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Widgets/Toast.h"
@@ -16,6 +18,7 @@
 InputBarController::InputBarController(InputChatView* bar, ui::ViewController* screen, SendButtonState& sendState,
                                        SpeechToTextService& speech, QObject* parent)
     : QObject(parent), bar(bar), screen(screen), sendState(sendState), speech(speech) {
+    assertMainThread();
     Q_ASSERT(bar);
     Q_ASSERT(screen);
     imagePicker = std::make_unique<ImagePicker>(screen, this);
@@ -41,28 +44,19 @@ void InputBarController::setupBar() {
 }
 
 void InputBarController::bindActions() {
-    QPointer<InputBarController> self(this);
-    auto weakly = [self](void (InputBarController::*step)()) {
-        return [self, step] {
-            if (self) (self.data()->*step)();
-        };
+    auto step = [this](void (InputBarController::*action)()) {
+        return whileAlive(this, [this, action] { (this->*action)(); });
     };
-    bar->openKeyboardAction = weakly(&InputBarController::openKeyboard);
-    bar->closeImageAction = weakly(&InputBarController::removeAttachedImage);
-    bar->textAction = [self] {
-        if (self) self->setOutputMode(true);
-    };
-    bar->imageAction = [self] {
-        if (self) self->setOutputMode(false);
-    };
-    bar->plusAction = weakly(&InputBarController::presentInputImagePopup);
-    bar->sendAction = weakly(&InputBarController::sendButtonTapped);
+    bar->openKeyboardAction = step(&InputBarController::openKeyboard);
+    bar->closeImageAction = step(&InputBarController::removeAttachedImage);
+    bar->textAction = whileAlive(this, [this] { setOutputMode(true); });
+    bar->imageAction = whileAlive(this, [this] { setOutputMode(false); });
+    bar->plusAction = step(&InputBarController::presentInputImagePopup);
+    bar->sendAction = step(&InputBarController::sendButtonTapped);
 
     speech.recordingEndedPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const SpeechRecordingEnd&) {
-            if (self) self->recordingEnded();
-        })
+        .subscribe(whileAlive(this, [this](const SpeechRecordingEnd&) { recordingEnded(); }))
         .disposedBy(disposeBag);
 }
 
@@ -91,10 +85,8 @@ void InputBarController::sendButtonTapped() {
 
 void InputBarController::startSpeechInput() {
     ChatViewController::speechInputPrefix = text().toStdString();
-    QPointer<InputBarController> self(this);
-    const VoidResult started = speech.startRecording([self](const std::string& recognised, const std::optional<Error>& error) {
-        if (self) self->applySpeechResult(recognised, error);
-    });
+    const VoidResult started = speech.startRecording(whileAlive(
+        this, [this](const std::string& recognised, const std::optional<Error>& error) { applySpeechResult(recognised, error); }));
     if (!started) {
         // No microphone (or no speech model): say so where the user looks, keep the microphone.
         oxulog::line("===> Speech: " + started.error().message);

@@ -13,6 +13,7 @@
 #include "SpeechToTextService.h"
 
 #include "Dispatch/Clock.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Widgets/Layout/ConstraintLayout.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 
 TabChatViewController::TabChatViewController(QWidget* parent) : TabChatViewController(Dependencies{}, parent) {}
 
@@ -114,15 +114,14 @@ void TabChatViewController::setupRx() {
     setupModelPopup();
     setupModelChangeConfirmation();
     setupErrorPopup();
-    QPointer<TabChatViewController> self(this);
-    inputBar->sendAction = [self] {
-        if (self) self->startNewChat();
-    };
+    inputBar->sendAction = whileAlive(this, [this] {
+        startNewChat();
+    });
     viewModel->modelManager.chatListPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const ChatListSnapshot& list) {
-            if (self) self->applyChatList(list);
-        })
+        .subscribe(whileAlive(this, [this](const ChatListSnapshot& list) {
+            applyChatList(list);
+        }))
         .disposedBy(disposeBag);
 }
 

@@ -18,13 +18,13 @@
 #include "Views/Shared/InputBarController.h"
 
 #include "Dispatch/Clock.h"
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "System/ReviewRequester.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/NavigationController.h"
 
-#include <QPointer>
 #include <QScrollBar>
 
 TabHomeViewController::TabHomeViewController(QWidget* parent) : TabHomeViewController(Dependencies{}, parent) {}
@@ -113,44 +113,29 @@ void TabHomeViewController::setupRx() {
     bindHeaderSpeaker();
     setupModelChangeConfirmation();
 
-    QPointer<TabHomeViewController> self(this);
     baseHeader->actionButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self) self->presentTutorMenu();
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) { presentTutorMenu(); }))
         .disposedBy(disposeBag);
 
-    inputBar->sendAction = [self] {
-        if (self) self->startNewChat();
-    };
+    inputBar->sendAction = whileAlive(this, [this] { startNewChat(); });
 
-    recentlySectionView->selectTaskAction = [self](const std::string& tutorId, const TaskModel& task) {
-        if (self) self->openTaskConversation(tutorId, task.id, task.name);
-    };
-    recentlySectionView->selectChatAction = [self](const std::string& chatId) {
-        if (self) self->openChat(chatId);
-    };
+    recentlySectionView->selectTaskAction = whileAlive(this, [this](const std::string& tutorId, const TaskModel& task) {
+        openTaskConversation(tutorId, task.id, task.name);
+    });
+    recentlySectionView->selectChatAction = whileAlive(this, [this](const std::string& chatId) { openChat(chatId); });
     mostUsedSectionView->selectTaskAction = recentlySectionView->selectTaskAction;
     tutorSectionView->selectTaskAction = recentlySectionView->selectTaskAction;
-    tutorSectionView->selectTutorAction = [self] {
-        dispatchMainAfter(0.3, [self] {
-            if (self) self->scrollToTutorSection();
-        });
-    };
+    tutorSectionView->selectTutorAction = [this] { dispatchMainAfter(0.3, this, [this] { scrollToTutorSection(); }); };
     connect(tutorSectionView, &TutorSection::heightChanged, this, [this] { fitContent(); });
 
     homeViewModel->modelManager.historyTaskPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const auto&) {
-            if (self) self->applyHistoryTask();
-        })
+        .subscribe(whileAlive(this, [this](const auto&) { applyHistoryTask(); }))
         .disposedBy(disposeBag);
     chatViewModel->modelManager.chatListPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const auto&) {
-            if (self) self->applyChatList();
-        })
+        .subscribe(whileAlive(this, [this](const auto&) { applyChatList(); }))
         .disposedBy(disposeBag);
 }
 
@@ -232,10 +217,7 @@ void TabHomeViewController::presentTutorMenu() {
     popup->delegate = this;
     const QRectF anchor(baseHeader->actionButton->mapTo(this, QPoint(0, 0)), QSizeF(baseHeader->actionButton->size()));
     setupPopoverFromRect(popup, anchor);
-    QPointer<TabHomeViewController> self(this);
-    connect(popup, &TutorEditPopup::editTutorTapped, this, [self] {
-        if (self) self->openTutorList();
-    });
+    connect(popup, &TutorEditPopup::editTutorTapped, this, [this] { openTutorList(); });
     present(popup, true);
 }
 
@@ -261,10 +243,7 @@ void TabHomeViewController::viewDidAppear(bool animated) {
 
 void TabHomeViewController::offerInterstitial() {
     if (isCanShowInter) {
-        QPointer<TabHomeViewController> self(this);
-        dispatchMainAfter(0.5, [self] {
-            if (self) self->showInterstitialAd();
-        });
+        dispatchMainAfter(0.5, this, [this] { showInterstitialAd(); });
         return;
     }
     // The first appearance shows none and starts the interval clock when no ad was shown yet.
@@ -288,10 +267,7 @@ void TabHomeViewController::checkHomeReviewRequest() {
     if (!rating.isFirstHome) return;
     rating.isFirstHome = false;
     userDefault.setRatingConfig(rating);
-    QPointer<TabHomeViewController> self(this);
-    dispatchMainAfter(0.7, [self] {
-        if (self) self->requestStoreReview();
-    });
+    dispatchMainAfter(0.7, this, [this] { requestStoreReview(); });
 }
 
 void TabHomeViewController::requestStoreReview() {

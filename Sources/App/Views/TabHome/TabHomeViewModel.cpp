@@ -107,9 +107,9 @@ std::string TabHomeViewModel::tutorIdForTask(const std::string& taskId) const {
     return "";
 }
 
-void TabHomeViewModel::generateTutor(const std::string& idea, TutorCompletion completion) {
+void TabHomeViewModel::generateTutor(const std::string& idea, QObject* context, TutorCompletion completion) {
     std::weak_ptr<TabHomeViewModel> weak = std::static_pointer_cast<TabHomeViewModel>(shared_from_this());
-    APIClient::generateTutor(idea, [weak, completion](const JsonResponse& response) {
+    APIClient::generateTutor(idea, context, [weak, completion](const JsonResponse& response) {
         handleGenerateTutorResponse(response, weak, completion);
     });
 }
@@ -156,9 +156,10 @@ void TabHomeViewModel::handleGenerateTutorResponse(const JsonResponse& response,
     done(std::move(tutor));
 }
 
-void TabHomeViewModel::textToSpeech(const std::string& text, AudioCallback success, FailureCallback failure) {
+void TabHomeViewModel::textToSpeech(const std::string& text, QObject* context, AudioCallback success,
+                                    FailureCallback failure) {
     std::weak_ptr<TabHomeViewModel> weak = std::static_pointer_cast<TabHomeViewModel>(shared_from_this());
-    SpeechRequest::read(text, [weak, success, failure](const DataResponse& response) {
+    SpeechRequest::read(text, context, [weak, success, failure](const DataResponse& response) {
         handleTextToSpeechResponse(response, weak, success, failure);
     });
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class QObject;
+
 class ModelManagerImpl;
 class RemoteConfigManagerImpl;
 
@@ -49,14 +51,15 @@ public:
     std::string tutorIdForTask(const std::string& taskId) const;
 
     // Asks the AI to draft a tutor from a one-sentence idea; the draft is not stored.
-    void generateTutor(const std::string& idea, TutorCompletion completion);
+    // The completion is dropped once context (the asking screen; null: none) is destroyed.
+    void generateTutor(const std::string& idea, QObject* context, TutorCompletion completion);
     static void handleGenerateTutorResponse(const JsonResponse& response, std::weak_ptr<TabHomeViewModel> viewModel,
                                             TutorCompletion completion);
 
     // Reads a text aloud through the speech service. The audio of a 2xx reply with a body is
     // cached in ChatSpeechState::lastSpeechAudio (and ChatScreenState::speakingMessageId cleared) and handed to success; anything else calls
     // failure with the server's "detail", the status or the transport error, and caches nothing.
-    void textToSpeech(const std::string& text, AudioCallback success, FailureCallback failure);
+    void textToSpeech(const std::string& text, QObject* context, AudioCallback success, FailureCallback failure);
     static void handleTextToSpeechResponse(const DataResponse& response, std::weak_ptr<TabHomeViewModel> viewModel,
                                            AudioCallback success, FailureCallback failure);
 

@@ -1,5 +1,6 @@
 #include "TaskDragViewController.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Services/ModelManagerImpl.h"
@@ -10,8 +11,6 @@
 #include "Views/Components/ViewHelpers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/NavigationController.h"
-
-#include <QPointer>
 
 TaskDragViewController::TaskDragViewController(QWidget* parent)
     : BaseViewController(parent), viewModel(TabHomeViewModel::shared()) {}
@@ -44,19 +43,17 @@ void TaskDragViewController::setupViews() {
 
 void TaskDragViewController::setupRx() {
     BaseViewController::setupRx();
-    QPointer<TaskDragViewController> self(this);
-    baseHeader->backButton->tap().observeOn(Schedulers::main()).subscribe([self](const Unit&) {
-        if (self && self->navigationController()) self->navigationController()->popViewController(true);
-    }).disposedBy(disposeBag);
-    baseHeader->plusButton->tap().observeOn(Schedulers::main()).subscribe([self](const Unit&) {
-        if (self) self->openNewTask();
-    }).disposedBy(disposeBag);
+    baseHeader->backButton->tap().observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const Unit&) {
+        if (navigationController()) navigationController()->popViewController(true);
+    })).disposedBy(disposeBag);
+    baseHeader->plusButton->tap().observeOn(Schedulers::main()).subscribe(whileAlive(this, [this](const Unit&) {
+        openNewTask();
+    })).disposedBy(disposeBag);
     viewModel->modelManager.taskEditListPublisher.asObservable().observeOn(Schedulers::main()).subscribe(
-        [self](const std::vector<TaskModel>& tasks) {
-            if (!self) return;
-            self->taskList = tasks;
-            self->taskTableView->reloadData();
-        }).disposedBy(disposeBag);
+        whileAlive(this, [this](const std::vector<TaskModel>& tasks) {
+            taskList = tasks;
+            taskTableView->reloadData();
+        })).disposedBy(disposeBag);
 }
 
 void TaskDragViewController::viewDidAppear(bool animated) {

@@ -1,5 +1,6 @@
 #include "TaskEditViewController.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Emoji/EmojiPickerViewController.h"
 #include "Foundation/Log.h"
@@ -14,8 +15,6 @@
 #include "Widgets/Graphemes.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/NavigationController.h"
-
-#include <QPointer>
 
 #include <climits>
 
@@ -145,10 +144,9 @@ void TaskEditViewController::setupFieldLimits() {
     taskDesInput->textField->setShouldChange([&limits](const QString& current, ui::TextRange range, const QString& replacement) {
         return fitsLimit(current, range.location, range.length, replacement, limits.value().tutor_des);
     });
-    QPointer<TaskEditViewController> self(this);
-    taskPromptInput->setShouldChange([self](const QString&, ui::TextRange, const QString& replacement) {
+    taskPromptInput->setShouldChange([view = taskPromptInput.get()](const QString&, ui::TextRange, const QString& replacement) {
         if (replacement != QStringLiteral("\n")) return true;
-        if (self) self->taskPromptInput->clearFocus();
+        view->clearFocus();  // the veto is the view's own: it runs only while the view lives
         return false;
     });
 }
@@ -164,14 +162,11 @@ void TaskEditViewController::updateTaskView() {
 
 void TaskEditViewController::setupRx() {
     BaseViewController::setupRx();
-    QPointer<TaskEditViewController> self(this);
-    setupNotificationPopup({}, [self] {
-        if (self) self->handlePopupAccept();
-    });
-    auto onTap = [this, self](ui::Button* button, std::function<void(TaskEditViewController&)> action) {
-        ui::throttledTap(button).observeOn(Schedulers::main()).subscribe([self, action](const Unit&) {
-            if (self) action(*self);
-        }).disposedBy(disposeBag);
+    setupNotificationPopup({}, whileAlive(this, [this] { handlePopupAccept(); }));
+    auto onTap = [this](ui::Button* button, std::function<void(TaskEditViewController&)> action) {
+        ui::throttledTap(button).observeOn(Schedulers::main()).subscribe(whileAlive(this, [this, action](const Unit&) {
+            action(*this);
+        })).disposedBy(disposeBag);
     };
     onTap(baseHeader->backButton, [](TaskEditViewController& screen) { screen.showConfirmPopup(NotificationPopupType::back); });
     onTap(baseHeader->deleteButton, [](TaskEditViewController& screen) { screen.showConfirmPopup(NotificationPopupType::delete_); });

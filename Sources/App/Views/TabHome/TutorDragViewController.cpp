@@ -4,7 +4,6 @@
 #include "TutorEditViewController.h"
 
 #include "Models/ErrorModel.h"
-#include "Services/APIClient.h"
 #include "Services/AnalyticService.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -15,12 +14,11 @@
 
 #include "Dispatch/Clock.h"
 #include "Dispatch/Schedulers.h"
+#include "Dispatch/CallerGuard.h"
 #include "Foundation/Log.h"
 #include "Widgets/Graphemes.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/NavigationController.h"
-
-#include <QPointer>
 
 TutorDragViewController::TutorDragViewController(QWidget* parent)
     : BaseViewController(parent), viewModel(TabHomeViewModel::shared()) {}
@@ -52,29 +50,23 @@ void TutorDragViewController::setupViews() {
 void TutorDragViewController::setupRx() {
     BaseViewController::setupRx();
     setupErrorPopup();
-    QPointer<TutorDragViewController> self(this);
-    setupTutorCreatePopup([self] {
-        if (self) self->startTutorCreation();
-    });
+    setupTutorCreatePopup(whileAlive(this, [this] { startTutorCreation(); }));
     baseHeader->backButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self && self->navigationController()) self->navigationController()->popViewController(true);
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            if (navigationController()) navigationController()->popViewController(true);
+        }))
         .disposedBy(disposeBag);
     baseHeader->plusButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self) self->openCreatePopup(0.1);
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) { openCreatePopup(0.1); }))
         .disposedBy(disposeBag);
     viewModel->remoteManager.allTutorListPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const std::vector<TutorModel>& list) {
-            if (!self) return;
-            self->tutorList = list;
-            self->tutorTableView->reloadData();
-        })
+        .subscribe(whileAlive(this, [this](const std::vector<TutorModel>& list) {
+            tutorList = list;
+            tutorTableView->reloadData();
+        }))
         .disposedBy(disposeBag);
 }
 
@@ -85,12 +77,10 @@ void TutorDragViewController::viewDidAppear(bool animated) {
 }
 
 void TutorDragViewController::openCreatePopup(double delay) {
-    QPointer<TutorDragViewController> self(this);
-    Schedulers::main()->scheduleAfter(delay, [self] {
-        if (!self) return;
-        self->showTutorCreatePopup();
-        self->tutorCreatePopup->inputTextField->setFocus();
-    });
+    Schedulers::main()->scheduleAfter(delay, whileAlive(this, [this] {
+        showTutorCreatePopup();
+        tutorCreatePopup->inputTextField->setFocus();
+    }));
 }
 
 int TutorDragViewController::numberOfRows(ui::TableView&, int) { return int(tutorList.size()); }
@@ -156,28 +146,17 @@ void TutorDragViewController::startTutorCreation() {
 }
 
 void TutorDragViewController::checkAccessTokenAndCreate() {
-    QPointer<TutorDragViewController> self(this);
+    // The check decides at once: its continuations run before it returns.
     BaseViewModel::checkAccessToken(
         BaseViewModel::tokenCheckNow(), viewModel, [] {}, isAccessToken,
-        [self](std::int64_t now) {
-            if (self) self->fetchAccessToken(now);
-        },
-        [self] {
-            if (self) self->sendTutorRequest();
-        });
+        [this](std::int64_t now) { fetchAccessToken(now); },
+        [this] { sendTutorRequest(); });
 }
 
 void TutorDragViewController::fetchAccessToken(std::int64_t now) {
-    AnalyticService::logEvent(Event::api_request, Json{{"value", "get_token"}});
-    std::weak_ptr<BaseViewModel> weakViewModel = viewModel;
-    QPointer<TutorDragViewController> self(this);
-    auto done = [self](bool success) {
-        if (self) self->handleTutorTokenResult(success);
-    };
-    APIClient::getToken(viewModel->userDefault.authenConfig().clientId,
-                        [weakViewModel, now, done](std::optional<std::string> token, std::optional<Error> error) {
-                            BaseViewModel::storeAccessToken(std::move(token), std::move(error), weakViewModel, done, now);
-                        });
+    // The token is stored even if this screen has gone meanwhile; only the result is dropped.
+    ChatRequestFlow::fetchAccessToken(viewModel, viewModel->userDefault.authenConfig().clientId, now, this,
+                                      [this](bool success) { handleTutorTokenResult(success); });
 }
 
 void TutorDragViewController::handleTutorTokenResult(bool success) {
@@ -193,10 +172,7 @@ void TutorDragViewController::handleTutorTokenResult(bool success) {
 }
 
 void TutorDragViewController::sendTutorRequest() {
-    QPointer<TutorDragViewController> self(this);
-    viewModel->generateTutor(tutorIdea, [self](Result<TutorModel> result) {
-        if (self) self->handleTutorReply(result);
-    });
+    viewModel->generateTutor(tutorIdea, this, [this](Result<TutorModel> result) { handleTutorReply(result); });
 }
 
 void TutorDragViewController::handleTutorReply(const Result<TutorModel>& result) {

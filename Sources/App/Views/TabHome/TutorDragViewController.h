@@ -28,8 +28,8 @@ public:
     std::shared_ptr<TabHomeViewModel> viewModel;
     std::vector<TutorModel> tutorList;  // the rows; replaced by every published tutor list
     bool isStartCreate = false;         // set before loading: open the creation popup on arrival
-    bool isAccessToken = false;         // the forced renewal of this creation was tried
-    double timeGen = 0;                 // when the creation started, for "api_time"
+    // Whether the forced renewal of the running creation was tried.
+    bool renewalTried() const { return isAccessToken; }
 
     int numberOfRows(ui::TableView&, int section) override;
     ui::TableViewCell* cellForRow(ui::TableView&, const ui::IndexPath& indexPath) override;
@@ -57,6 +57,9 @@ protected:
 
 private:
     void openCreatePopup(double delay);
+
+    bool isAccessToken = false;  // the forced renewal of this creation was tried
+    double timeGen = 0;          // when the creation started, for "api_time"
     void configure(TutorDragCell* cell, const TutorModel& tutor) const;
 
     std::string tutorIdea;  // the description of the running creation, kept for its retry

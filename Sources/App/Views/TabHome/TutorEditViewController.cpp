@@ -15,6 +15,7 @@
 #include "Views/Components/InputTextFieldView.h"
 #include "Views/Components/TitleRequiredView.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Widgets/Graphemes.h"
 #include "Widgets/Layout/ConstraintLayout.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -63,17 +63,16 @@ void TutorEditViewController::setupViews() {
     tutorDesLabel->titleLabel->setText(QStringLiteral("Description"));
     tutorPromptLabel->titleLabel->setText(QStringLiteral("System Prompt"));
 
-    QPointer<TutorEditViewController> self(this);
     tutorNameInput->configure(QStringLiteral("Ex: English Tutor"), 10);
-    tutorNameInput->textField->setShouldChange([self](const QString& current, ui::TextRange range, const QString& text) {
-        return self && self->shouldChangeName(current, range.location, range.length, text);
-    });
-    // The return key leaves the description and the prompt; it is never typed into them.
-    auto returnEndsEditing = [](ui::TextView* textView) {
-        QPointer<ui::TextView> view(textView);
+    tutorNameInput->textField->setShouldChange(whileAlive(this, [this](const QString& current, ui::TextRange range, const QString& text) {
+        return shouldChangeName(current, range.location, range.length, text);
+    }));
+    // The return key leaves the description and the prompt; it is never typed into them. The
+    // veto is the view's own, so it runs only while the view lives.
+    auto returnEndsEditing = [](ui::TextView* view) {
         return [view](const QString&, ui::TextRange, const QString& replacement) {
             if (replacement != QStringLiteral("\n")) return true;
-            if (view) view->clearFocus();
+            view->clearFocus();
             return false;
         };
     };
@@ -194,17 +193,11 @@ void TutorEditViewController::setupLayout() {
 
 void TutorEditViewController::setupRx() {
     BaseViewController::setupRx();
-    QPointer<TutorEditViewController> self(this);
-    setupNotificationPopup([] {},
-                           [self] {
-                               if (self) self->handlePopupAccept();
-                           });
-    auto bind = [this, self](const ui::Button* button, std::function<void(TutorEditViewController&)> action) {
+    setupNotificationPopup([] {}, whileAlive(this, [this] { handlePopupAccept(); }));
+    auto bind = [this](const ui::Button* button, std::function<void(TutorEditViewController&)> action) {
         ui::throttledTap(button)
             .observeOn(Schedulers::main())
-            .subscribe([self, action](const Unit&) {
-                if (self) action(*self);
-            })
+            .subscribe(whileAlive(this, [this, action](const Unit&) { action(*this); }))
             .disposedBy(disposeBag);
     };
     bind(baseHeader->backButton, [](TutorEditViewController& s) { s.backButtonTapped(); });
@@ -218,12 +211,11 @@ void TutorEditViewController::setupRx() {
     bind(saveButton, [](TutorEditViewController& s) { s.saveButtonTapped(); });
     viewModel->modelManager.taskEditListPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([self](const std::vector<TaskModel>& tasks) {
-            if (!self) return;
-            self->taskEditList = tasks;
-            self->updateTutorView();
-            self->taskCollectionView->reloadData();
-        })
+        .subscribe(whileAlive(this, [this](const std::vector<TaskModel>& tasks) {
+            taskEditList = tasks;
+            updateTutorView();
+            taskCollectionView->reloadData();
+        }))
         .disposedBy(disposeBag);
 }
 

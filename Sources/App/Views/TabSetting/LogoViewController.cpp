@@ -2,6 +2,7 @@
 
 #include "LogoCell.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/AppIconChoice.h"
 #include "Services/UserDefaultService.h"
@@ -10,8 +11,6 @@
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/NavigationController.h"
 #include "Widgets/Screen.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -73,19 +72,17 @@ void LogoViewController::setupLayout() {
 
 void LogoViewController::setupRx() {
     BaseViewController::setupRx();
-    QPointer<LogoViewController> self(this);
     headerView->backButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (!self) return;
-            if (auto* navigation = self->navigationController()) navigation->popViewController(true);
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            if (auto* navigation = navigationController()) navigation->popViewController(true);
+        }))
         .disposedBy(disposeBag);
     selectButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([self](const Unit&) {
-            if (self) self->applyPickedIcon();
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            applyPickedIcon();
+        }))
         .disposedBy(disposeBag);
 }
 

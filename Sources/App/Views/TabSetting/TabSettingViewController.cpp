@@ -1,5 +1,6 @@
 #include "TabSettingViewController.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/UserDefaultService.h"
 #include "Store/StoreProductViewController.h"
@@ -53,13 +54,9 @@ void TabSettingViewController::setupViews() {
         ui::addSubview(contentView(), view);
     setupLayout();
 
-    QPointer<TabSettingViewController> self(this);
-    loadSettingRows(QStringLiteral("data_app"), [self](const std::vector<SettingModel>& rows) {
-        if (self) self->addAppRows(rows);
-    });
-    loadSettingRows(QStringLiteral("data_about"), [self](const std::vector<SettingModel>& rows) {
-        if (self) self->addAboutRows(rows);
-    });
+    // The rows are read at once, before loadSettingRows returns.
+    loadSettingRows(QStringLiteral("data_app"), [this](const std::vector<SettingModel>& rows) { addAppRows(rows); });
+    loadSettingRows(QStringLiteral("data_about"), [this](const std::vector<SettingModel>& rows) { addAboutRows(rows); });
     scrollView->updateContentSize();
 
     appView->hapticToggle->setOn(userDefault.isOnHaptic());
@@ -100,17 +97,11 @@ void TabSettingViewController::setupRx() {
     BaseViewController::setupRx();
     setupModelPopup();
     setupModelChangeConfirmation();
-    QPointer<TabSettingViewController> self(this);
-    appView->pickVoiceAction = [self] {
-        if (self) self->showVoicesPopover();
-    };
-    appView->isOnHapticAction = [self](bool on) {
-        if (self) self->userDefault.setIsOnHaptic(on);
-    };
-    appView->changeIconActon = [self] {
-        if (!self) return;
-        if (auto* navigation = self->navigationController()) navigation->pushViewController(new LogoViewController(), true);
-    };
+    appView->pickVoiceAction = whileAlive(this, [this] { showVoicesPopover(); });
+    appView->isOnHapticAction = whileAlive(this, [this](bool on) { userDefault.setIsOnHaptic(on); });
+    appView->changeIconActon = whileAlive(this, [this] {
+        if (auto* navigation = navigationController()) navigation->pushViewController(new LogoViewController(), true);
+    });
 }
 
 void TabSettingViewController::viewDidAppear(bool animated) {
@@ -137,7 +128,6 @@ void TabSettingViewController::loadSettingRows(const QString& resourceName, cons
 }
 
 void TabSettingViewController::addAppRows(const std::vector<SettingModel>& rows) {
-    QPointer<TabSettingViewController> self(this);
     for (const SettingModel& row : rows) {
         auto* item = new AppItemView();
         const QString thumb = QString::fromStdString(row.thumb);
@@ -145,16 +135,11 @@ void TabSettingViewController::addAppRows(const std::vector<SettingModel>& rows)
         item->titleLabel->setText(QString::fromStdString(row.name));
         appStackView->addArrangedSubview(item);
         const QString identifier = QString::fromStdString(row.id);
-        item->buttonAction = [self, identifier] {
-            dispatchMain([self, identifier] {
-                if (self) self->openAppStorePage(identifier);
-            });
-        };
+        item->buttonAction = [this, identifier] { dispatchMain(this, [this, identifier] { openAppStorePage(identifier); }); };
     }
 }
 
 void TabSettingViewController::addAboutRows(const std::vector<SettingModel>& rows) {
-    QPointer<TabSettingViewController> self(this);
     for (size_t index = 0; index < rows.size(); ++index) {
         auto* item = new AboutItemView();
         const QString thumb = QString::fromStdString(rows[index].thumb);
@@ -163,9 +148,7 @@ void TabSettingViewController::addAboutRows(const std::vector<SettingModel>& row
         item->titleLabel->setText(QString::fromStdString(rows[index].name));
         aboutStackView->addArrangedSubview(item);
         const int position = int(index);
-        item->buttonAction = [self, position] {
-            if (self) self->handleAboutRow(position);
-        };
+        item->buttonAction = whileAlive(this, [this, position] { handleAboutRow(position); });
     }
 }
 
@@ -174,10 +157,7 @@ void TabSettingViewController::handleAboutRow(int index) {
     case 0: {
         const QUrl url(storePageAddress);
         if (!url.isValid() || url.toString().isEmpty()) return;
-        QPointer<TabSettingViewController> self(this);
-        dispatchMain([self, url] {
-            if (self) ui::ShareSheet::share(self, ui::ShareItem{url.toString(), {}});
-        });
+        dispatchMain(this, [this, url] { ui::ShareSheet::share(this, ui::ShareItem{url.toString(), {}}); });
         return;
     }
     case 1: openURLString(termsOfUseAddress); return;
@@ -190,18 +170,16 @@ void TabSettingViewController::handleAboutRow(int index) {
 }
 
 void TabSettingViewController::openAppStorePage(const QString& identifier) {
-    QPointer<TabSettingViewController> self(this);
-    auto openSheet = [self, identifier] {
-        if (!self) return;
+    auto openSheet = whileAlive(this, [this, identifier] {
         auto* sheet = new StoreProductViewController();
-        sheet->setDelegate(self);
-        QPointer<StoreProductViewController> loading(sheet);
-        sheet->loadProduct(identifier, [self, loading](bool loaded, const std::optional<Error>&) {
-            if (!loading) return;
-            if (loaded && self) self->present(loading, true);
-            else loading->deleteLater();  // a sheet that did not load is never shown
-        });
-    };
+        sheet->setDelegate(this);
+        // Bound to the sheet; a sheet whose screen has gone meanwhile is never shown.
+        QPointer<TabSettingViewController> screen(this);
+        sheet->loadProduct(identifier, whileAlive(sheet, [screen, sheet](bool loaded, const std::optional<Error>&) {
+            if (loaded && screen) screen->present(sheet, true);
+            else sheet->deleteLater();  // a sheet that did not load is never shown
+        }));
+    });
     if (presentedViewController()) dismiss(false, openSheet);
     else openSheet();
 }

@@ -1,5 +1,6 @@
 #include "TabbarViewController.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Views/Components/AppColor.h"
@@ -9,9 +10,6 @@
 #include "Views/TabHome/TabHomeViewController.h"
 #include "Views/TabSetting/TabSettingViewController.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
-
 
 ui::ViewController* makeMainTabbar() { return new TabbarViewController(); }
 
@@ -66,11 +64,10 @@ void TabbarViewController::setupViews() {
 }
 
 void TabbarViewController::setupRx() {
-    QPointer<TabbarViewController> guard(this);
     viewModel.modelManager.showTabbarPopupPublisher.asObservable()
         .observeOn(Schedulers::main())
-        .subscribe([guard](bool shown) {
-            if (guard) guard->setDimmed(shown);
-        })
+        .subscribe(whileAlive(this, [this](bool shown) {
+            setDimmed(shown);
+        }))
         .disposedBy(disposeBag);
 }

@@ -10,9 +10,6 @@
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/ViewHelpers.h"
 
-#include <QPointer>
-
-
 namespace {
 
 constexpr double pictureSide = 315;  // the assistant picture's height, in points
@@ -164,11 +161,10 @@ void ChatCell::loadAssistantPicture(const QString& urlText) {
     assistantImageURL = urlText;
     const QUrl url(urlText, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) return;
-    QPointer<ChatCell> self(this);
-    lookUpCachedImage(urlText, [self, urlText, url](const ImageCacheLookup& lookup) {
+    lookUpCachedImage(urlText, this, [this, urlText, url](const ImageCacheLookup& lookup) {
         // The cell may show another message by the time the cache answers.
-        if (!self || self->assistantImageURL != urlText) return;
-        showCachedOrDownloadedImage(lookup, self->assistantImageMessageImageView, urlText, url);
+        if (assistantImageURL != urlText) return;
+        showCachedOrDownloadedImage(lookup, assistantImageMessageImageView, urlText, url);
     });
 }
 

@@ -9,7 +9,6 @@
 #include "Widgets/Graphemes.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
-#include <QPointer>
 #include <QUrl>
 
 HistoryCell::HistoryCell(QWidget* parent) : BaseTableViewCell(parent), viewModel(TabHomeViewModel::shared()) {
@@ -109,9 +108,8 @@ void HistoryCell::showAvatar(const QString& address) {
     if (!url.isValid() || !canOpenURLString(address)) return;
     avatarAddress = address;
     // The cache answers later; by then this card may show another conversation.
-    QPointer<HistoryCell> self(this);
-    lookUpCachedImage(address, [self, address, url](const ImageCacheLookup& lookup) {
-        if (!self || self->avatarAddress != address) return;
-        showCachedOrDownloadedImage(lookup, self->thumbImageView, address, url);
+    lookUpCachedImage(address, this, [this, address, url](const ImageCacheLookup& lookup) {
+        if (avatarAddress != address) return;
+        showCachedOrDownloadedImage(lookup, thumbImageView, address, url);
     });
 }

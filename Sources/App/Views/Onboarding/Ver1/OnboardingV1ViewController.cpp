@@ -1,14 +1,12 @@
 #include "OnboardingV1ViewController.h"
 
+#include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Views/Popup/NotificationPopupType.h"
 #include "Widgets/Layout/ConstraintLayout.h"
-
-#include <QPointer>
-
 
 namespace {
 struct PageTexts {
@@ -86,10 +84,9 @@ void OnboardingV1ViewController::setupViews() {
     ui::layout(iconContinue).width().equalTo(25 * s);
     ui::layout(iconContinue).height().equalTo(24 * s);
 
-    QPointer<OnboardingV1ViewController> guard(this);
-    jsonService.loadOnboarding([guard](std::optional<std::vector<OnboardingItem>> loaded) {
-        if (guard) guard->applyOnboardingData(loaded);
-    });
+    jsonService.loadOnboarding(whileAlive(this, [this](std::optional<std::vector<OnboardingItem>> loaded) {
+        applyOnboardingData(loaded);
+    }));
 }
 
 void OnboardingV1ViewController::applyOnboardingData(const std::optional<std::vector<OnboardingItem>>& loaded) {
@@ -113,13 +110,12 @@ void OnboardingV1ViewController::updateTitles(int index) {
 
 void OnboardingV1ViewController::setupRx() {
     BaseViewController::setupRx();
-    QPointer<OnboardingV1ViewController> guard(this);
     // Every tap counts: no throttle here.
     continueButton->tap()
         .observeOn(Schedulers::main())
-        .subscribe([guard](const Unit&) {
-            if (guard) guard->showNextPage();
-        })
+        .subscribe(whileAlive(this, [this](const Unit&) {
+            showNextPage();
+        }))
         .disposedBy(disposeBag);
 }
 
