@@ -153,13 +153,18 @@ TEST(CallerGuard, ACompletionRunsOnlyWhileItsCallerLives) {
         QObject* caller = c.hasContext ? context.get() : nullptr;
         std::string got;
         auto completion = whileAlive(caller, [&](const std::string& value) { got = value; });
-        bool delayedRan = false;
+        // One that answers (a veto) answers nothing once its caller is gone.
+        auto answering = whileAlive(caller, [](int value) { return value + 1; });
+        bool delayedRan = false, queuedRan = false;
         dispatchMainAfter(1, caller, [&] { delayedRan = true; });
+        dispatchMain(caller, [&] { queuedRan = true; });
         if (c.contextGoneFirst) context.reset();
         completion(std::string("answer"));
         scheduler->advanceBy(1);
         EXPECT_EQ(got == "answer", c.runs);
+        EXPECT_EQ(answering(1), c.runs ? 2 : 0);
         EXPECT_EQ(delayedRan, c.runs);
+        EXPECT_EQ(queuedRan, c.runs);
         Schedulers::reset();
     }
 }

@@ -47,6 +47,8 @@ void AnimButton::configure(const QString& symbolName, int iconWidth, const QStri
     iconSizeConstraints.deactivate();
     iconSizeConstraints = ui::layout(iconImageView).size().equalTo(QSizeF(iconWidth * designScale(), 17 * designScale()));
     nameLabel->setText(title);
+    // Unselected, the button shows only its icon: the title stays its name.
+    button->setAccessibleName(title);
 }
 
 void AnimButton::setSelectedState(bool selected) {

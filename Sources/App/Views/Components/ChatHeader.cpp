@@ -28,6 +28,10 @@ ChatHeader::ChatHeader(ModelManagerImpl& manager, QWidget* parent) : ui::View(pa
 }
 
 void ChatHeader::setupViews() {
+    // What the icon-only controls are called, for screen readers and for finding them by name.
+    backButton->setAccessibleName(QStringLiteral("Back"));
+    speakerButton->setAccessibleName(QStringLiteral("Read aloud"));
+    actionButton->setAccessibleName(QStringLiteral("More"));
     titleLabel->setTextColor(AppColor::primaryText);
     titleLabel->setFont(appFont(16, FontWeight::bold));
     titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

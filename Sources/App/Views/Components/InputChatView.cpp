@@ -75,6 +75,10 @@ void InputChatView::setupViews() {
     openKeyboardLabel->setUserInteractionEnabled(false);
 
     styleSymbolButton(plusButton, QStringLiteral("plus"), 18, ui::SymbolWeight::bold);
+    // What the icon-only controls are called, for screen readers and for finding them by name.
+    plusButton->setAccessibleName(QStringLiteral("Attach photo"));
+    editCloseButton->setAccessibleName(QStringLiteral("Stop editing"));
+    inputImageCloseButton->setAccessibleName(QStringLiteral("Remove photo"));
 
     actionFrame->setBackgroundColor(AppColor::separator);
     actionFrame->setCornerRadius(15 * s);

@@ -73,6 +73,16 @@ void SendInputButton::placeListeningView() {
 
 namespace {
 
+// What a tap does in each state, for screen readers and for finding the button by name.
+QString nameFor(SendButtonState state) {
+    switch (state) {
+    case SendButtonState::microphone: return QStringLiteral("Dictate");
+    case SendButtonState::recording: return QStringLiteral("Stop dictation");
+    case SendButtonState::send: break;
+    }
+    return QStringLiteral("Send");
+}
+
 QString symbolFor(SendButtonState state) {
     switch (state) {
     case SendButtonState::microphone: return QStringLiteral("mic.fill");
@@ -90,6 +100,7 @@ void SendInputButton::setState(SendButtonState state) {
     placeListeningView();
     if (state == SendButtonState::recording) listeningView->startAnimating();
     else listeningView->stopAnimating();
+    setAccessibleName(nameFor(state));
     const QString symbol = symbolFor(state);
     if (ui::IconRegistry::shared().hasSymbol(symbol)) iconImageView->setSymbol(symbol, 18, ui::SymbolWeight::bold);
     else iconImageView->setImageNamed(QStringLiteral("ic_microphone"), true);

@@ -19,6 +19,7 @@ void ChatAnimCell::setupViews() {
     imageIcon->setContentMode(ui::ContentMode::aspectFit);
     loadingView = new ui::ActivityIndicator(ui::ActivityIndicatorType::risingDots, this);
     loadingView->setColor(AppColor::secondaryText);
+    loadingView->setAccessibleName(QStringLiteral("Waiting for the reply"));
 }
 
 void ChatAnimCell::setupLayout() {

@@ -54,6 +54,9 @@ void ChatCell::setupViews() {
 
     loadingSpeechView = new ui::ActivityIndicator(ui::ActivityIndicatorType::levelBars, this);
     loadingSpeechView->setColor(AppColor::secondaryText);
+    loadingSpeechView->setAccessibleName(QStringLiteral("Reading aloud"));
+    assistantImageMessageImageView->setAccessibleName(QStringLiteral("Picture"));
+    userImageMessageImageView->setAccessibleName(QStringLiteral("Photo"));
 }
 
 void ChatCell::setupLayout() {
