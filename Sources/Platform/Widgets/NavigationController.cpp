@@ -2,10 +2,20 @@
 
 #include "HeroTransition.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QVariantAnimation>
 
 namespace ui {
+
+namespace {
+// Hiding a screen that holds the focus hands it on as a Tab press would, and the next screen's
+// first control would then draw a keyboard focus ring nobody asked for: the focus leaves first.
+void dropFocusWithin(QWidget* screen) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == screen || screen->isAncestorOf(focused))) focused->clearFocus();
+}
+}  // namespace
 
 NavigationController::NavigationController(ViewController* root, QWidget* parent) : ViewController(parent) {
     if (root) setViewControllers({root}, false);
@@ -95,6 +105,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         // A screen that a later move made the top again (Back during the push that covered
         // it) stays shown.
         if (from && from != to && from != topViewController()) {
+            dropFocusWithin(from);
             from->hide();
             from->move(0, 0);
             if (live) from->endDisappearance(animated);

@@ -11,6 +11,8 @@
 #include "Widgets/Screen.h"
 
 #include <QPointer>
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <map>
@@ -222,6 +224,27 @@ TEST_F(EmojiPicker, TheToneIsHandedInAndEveryChangeIsHandedBack) {
     configuration.selectedSkinTone = owner.tones.back();
     picker = open(configuration);
     EXPECT_EQ(picker->skinTone(), EmojiSkinTone::mediumLight);
+}
+
+TEST_F(EmojiPicker, AClosingBubbleGivesTheFocusBackToThePickerNotToTheNextControl) {
+    auto* behind = new QPushButton(QStringLiteral("Behind"), root);
+    behind->setGeometry(10, 10, 80, 30);
+    behind->show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    auto picker = open();
+    EmojiChoicePopup* popup = picker->choicePopup;
+    // Chosen from, or closed with a click beside it: either way the picker keeps the focus.
+    for (bool choose : {true, false}) {
+        SCOPED_TRACE(choose);
+        click(picker->toneButton, picker->toneButton->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return popup->hasFocus(); }));
+        click(popup, choose ? popup->choiceCenter(1) : popup->bubbleRect().topLeft() - QPoint(20, 20));
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_FALSE(behind->hasFocus());
+        EXPECT_TRUE(picker->hasFocus());
+    }
 }
 
 TEST_F(EmojiPicker, ALongPressOffersTheTonedFormsOrPreviewsAnEmojiWithout) {
