@@ -1,21 +1,12 @@
 #include "NavigationController.h"
 
+#include "FocusDrop.h"
 #include "HeroTransition.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QVariantAnimation>
 
 namespace ui {
-
-namespace {
-// Hiding a screen that holds the focus hands it on as a Tab press would, and the next screen's
-// first control would then draw a keyboard focus ring nobody asked for: the focus leaves first.
-void dropFocusWithin(QWidget* screen) {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == screen || screen->isAncestorOf(focused))) focused->clearFocus();
-}
-}  // namespace
 
 NavigationController::NavigationController(ViewController* root, QWidget* parent) : ViewController(parent) {
     if (root) setViewControllers({root}, false);

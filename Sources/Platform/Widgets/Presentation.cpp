@@ -1,6 +1,7 @@
 #include "Presentation.h"
 
 #include "EscapeKey.h"
+#include "FocusDrop.h"
 #include "Layout/ConstraintLayout.h"
 #include "ViewController.h"
 
@@ -314,8 +315,7 @@ void Presentation::dismiss(ViewController* controller, bool animated, std::funct
     if (controller->presented) Presentation::dismiss(controller->presented, false, {});
     QPointer<QWidget> layer = controller->presentationContainer;
     if (ViewController* presenter = controller->presenting) presenter->presented = nullptr;
-    // The focus leaves with the screen: hiding it would hand the focus on as a Tab press does.
-    if (QWidget* focused = QApplication::focusWidget(); focused && layer && layer->isAncestorOf(focused)) focused->clearFocus();
+    dropFocusWithin(layer);
     controller->beginDisappearance(animated);
     auto finish = [layer, controller = QPointer<ViewController>(controller), completion, animated] {
         if (controller) controller->endDisappearance(animated);

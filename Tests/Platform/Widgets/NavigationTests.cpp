@@ -230,6 +230,20 @@ TEST(TabBarController, SwitchesTabsAndDimsTheBar) {
     EXPECT_TRUE(tabs->isDimmed());
     tabs->setDimmed(false);
     EXPECT_FALSE(tabs->isDimmed());
+
+    // A tab left while a field in it holds the focus hands none on: no tab button gets it as
+    // from a Tab press.
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    auto* field = new QLineEdit(chat);
+    field->setGeometry(10, 60, 200, 30);
+    field->show();
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    QTest::mouseClick(tabs->tabBar()->itemButton(0), Qt::LeftButton);
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    for (int item : {0, 1}) EXPECT_FALSE(tabs->tabBar()->itemButton(item)->hasFocus()) << item;
 }
 
 TEST(ShareSheet, CopiesAndSavesTextAndPictures) {
