@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,12 +129,17 @@ TEST_F(EmojiPicker, SearchFindsEmojiByAnyWordOfTheirNameAndSaysWhenNothingMatche
         {"#", "#️⃣", true},             {"keycap", "#️⃣", true},        {"thumbs", "👍", true},
         {"smiling cat", "🐱", false},  {"", "😀", false},
     };
+    // Each group keeps its emoji in a vector of its own: the catalogue order is the position
+    // across the groups, not the address.
+    std::map<const Emoji*, std::size_t> position;
+    for (const EmojiGroup& group : catalogue->groups())
+        for (const Emoji& emoji : group.emoji) position.emplace(&emoji, position.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         const auto found = catalogue->searchIndex().search(QString::fromUtf8(c.query));
         const bool has = std::any_of(found.begin(), found.end(), [&](const Emoji* e) { return e->text == QString::fromUtf8(c.emoji); });
         EXPECT_EQ(has, c.found);
-        for (std::size_t i = 1; i < found.size(); ++i) ASSERT_LT(found[i - 1], found[i]);  // catalogue order
+        for (std::size_t i = 1; i < found.size(); ++i) ASSERT_LT(position.at(found[i - 1]), position.at(found[i]));
     }
 
     auto picker = open();
