@@ -7,6 +7,8 @@
 #include "Views/Cell/Chat/ChatAnimCell.h"
 #include "Views/Cell/Chat/ChatCell.h"
 #include "Views/Components/ChatHeader.h"
+#include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Cell/Chat/ChatScreenState.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
@@ -251,4 +253,16 @@ TEST(ChatHeader, BackAndMenuReachTheScreen) {
     EXPECT_EQ(header.actionButton->geometry(), QRect(343, 5, 40, 40));
     EXPECT_EQ(header.speakerButton->geometry(), QRect(313, 5, 40, 40));
     EXPECT_EQ(header.bottomLineView->geometry(), QRect(0, 49, 393, 1));
+}
+
+TEST(ChatCell, APictureBubbleFillsAPhoneRowButStopsAtTheColumnInAWideWindow) {
+    HeldImageLoader loader;
+    const double s = designScale();
+    struct Case { int rowWidth; double bubbleWidth; };
+    for (const Case c : {Case{393, 393 - 16 - 62 * s}, Case{1280, widewindow::maximumColumnWidth * s}}) {
+        SCOPED_TRACE(c.rowWidth);
+        SizedCell sized(message("assistant", "a fox", "https://img.test/fox.png"), c.rowWidth);
+        EXPECT_NEAR(sized.cell.assistantView->width(), c.bubbleWidth, 1.0);
+        EXPECT_EQ(sized.cell.assistantView->x(), 16) << "the bubble stays on the assistant's side";
+    }
 }

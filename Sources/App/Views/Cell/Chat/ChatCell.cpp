@@ -9,6 +9,7 @@
 #include "Views/Components/Base64Image.h"
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/ViewHelpers.h"
+#include "Views/Components/WideWindow.h"
 
 namespace {
 
@@ -75,7 +76,11 @@ void ChatCell::setupLayout() {
     ui::layout(assistantView).leading().equalTo(this).leading().offset(16);
     ui::layout(assistantView).verticalEdges().equalTo(this).inset(10);
     assistantTrailingWithImageConstraint = ui::layout(assistantView).trailing().equalTo(this).trailing().offset(-62 * s);
+    assistantTrailingWithImageConstraint.setPriority(ui::LayoutPriority::defaultHigh);
     assistantTrailingWithImageConstraint.deactivate();
+    assistantMaximumWidthWithImageConstraint =
+        ui::layout(assistantView).width().lessThanOrEqualTo(widewindow::maximumColumnWidth * s);
+    assistantMaximumWidthWithImageConstraint.deactivate();
     assistantTrailingWithoutImageConstraints =
         ui::layout(assistantView).trailing().lessThanOrEqualTo(this).trailing().offset(-62 * s);
     // assistant label: leading, top, trailing inset 8
@@ -144,6 +149,7 @@ void ChatCell::showAssistantContent(const QString& text, const QString& imageURL
     assistantImageHeightConstraint.setConstant(hasPicture ? pictureSide : 0);
     if (!hasPicture) {
         assistantTrailingWithImageConstraint.deactivate();
+        assistantMaximumWidthWithImageConstraint.deactivate();
         assistantTrailingWithoutImageConstraints.activate();
         assistantImageMessageImageView->cancelLoad();
         assistantImageMessageImageView->clear();
@@ -152,6 +158,7 @@ void ChatCell::showAssistantContent(const QString& text, const QString& imageURL
     }
     assistantTrailingWithoutImageConstraints.deactivate();
     assistantTrailingWithImageConstraint.activate();
+    assistantMaximumWidthWithImageConstraint.activate();
     loadAssistantPicture(imageURL);
 }
 

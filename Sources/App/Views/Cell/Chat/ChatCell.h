@@ -30,6 +30,8 @@ public:
     ui::ActivityIndicator* loadingSpeechView = nullptr;
 
     ui::LayoutConstraint assistantTrailingWithImageConstraint;
+    // In a window much wider than a phone, a picture's bubble stops at the content column's width.
+    ui::LayoutConstraint assistantMaximumWidthWithImageConstraint;
     ui::LayoutConstraint assistantTrailingWithoutImageConstraints;
     ui::LayoutConstraint userLeadingWithImageConstraint;
     ui::LayoutConstraint userLeadingWithoutImageConstraints;
