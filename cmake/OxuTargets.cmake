@@ -35,13 +35,8 @@ function(oxu_add_test_folder name dir)
     target_compile_options(${name} PRIVATE ${OXU_WARNINGS})
     target_link_libraries(${name} PRIVATE oxu_test_support ${ARGN})
     target_precompile_headers(${name} REUSE_FROM oxu_test_support)
-    set(environment "QT_QPA_PLATFORM=offscreen")
-    if(OXU_SANITIZE)
-        # Leaks inside system libraries (fonts, audio, GL stubs) are theirs, not ours.
-        list(APPEND environment
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/Support/leak-suppressions.txt:print_suppressions=0"
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-    endif()
+    # The sanitizer build's options are built into the test main (a list given here would be
+    # split into separate properties on its way to each discovered test).
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-        PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+        PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

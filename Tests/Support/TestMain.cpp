@@ -11,6 +11,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef OXU_SANITIZED_BUILD
+// The sanitizer build's options, read by the sanitizer runtimes at start-up: a test program run
+// by hand checks as it does under ctest. LSAN_OPTIONS / UBSAN_OPTIONS given at run time still
+// add to them.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
+    return "suppressions=" OXU_LEAK_SUPPRESSIONS ":print_suppressions=0";
+}
+extern "C" __attribute__((used, visibility("default"))) const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -22,7 +22,7 @@ std::string shortened(const std::string& s, std::size_t max) {
 }
 
 // The idea inside a templated request: the last double-quoted piece when there is one, else the
-// last non-empty line.
+// last non-empty line, from after its last ": " (the template's lead-in) when it has one.
 std::string ideaOf(const std::string& text) {
     const auto close = text.rfind('"');
     if (close != std::string::npos && close > 0) {
@@ -38,6 +38,8 @@ std::string ideaOf(const std::string& text) {
         if (!line.empty()) last = line;
         start = end + 1;
     }
+    const auto leadIn = last.rfind(": ");
+    if (leadIn != std::string::npos && !trimmed(last.substr(leadIn + 2)).empty()) return trimmed(last.substr(leadIn + 2));
     return last;
 }
 

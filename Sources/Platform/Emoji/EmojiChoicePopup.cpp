@@ -69,9 +69,16 @@ void EmojiChoicePopup::place(QRect anchor, QSize content) {
     update();
 }
 
+void EmojiChoicePopup::hideBubble() {
+    // The focus goes back to the picker: hiding the bubble while it holds the focus would hand it
+    // on as a Tab press does, to whatever control comes next in the window.
+    if (hasFocus() && parentWidget()) parentWidget()->setFocus(Qt::OtherFocusReason);
+    hide();
+}
+
 void EmojiChoicePopup::close() {
     if (isHidden()) return;
-    hide();
+    hideBubble();
     Q_EMIT closed();
 }
 
@@ -141,7 +148,7 @@ void EmojiChoicePopup::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int index = choiceAt(event->position().toPoint());
     if (index >= 0) {
-        hide();
+        hideBubble();
         Q_EMIT chosen(index);
         return;
     }

@@ -57,6 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void hideBubble();
     void place(QRect anchor, QSize content);
     QRectF choiceRect(int index) const;
     int choiceAt(QPoint point) const;

@@ -74,6 +74,7 @@ void EmojiPickerViewController::setupViews() {
     toneButton = new EmojiRoundButton(EmojiRoundButton::Kind::glyph, this);
     toneButton->setColors(appearance.fieldBackground, appearance.secondaryText);
     toneButton->setToolTip(QStringLiteral("Skin tone"));
+    toneButton->setAccessibleName(QStringLiteral("Skin tone"));
     toneButton->setVisible(config.offerSkinTones);
     for (const EmojiGroup& group : emojiCatalogue->groups())
         for (const Emoji& emoji : group.emoji)
@@ -82,6 +83,7 @@ void EmojiPickerViewController::setupViews() {
 
     closeButton = new EmojiRoundButton(EmojiRoundButton::Kind::cross, this);
     closeButton->setColors(appearance.fieldBackground, appearance.secondaryText);
+    closeButton->setAccessibleName(QStringLiteral("Close"));
     closeButton->setVisible(config.displayCloseButton);
 
     auto textButton = [&](const QString& title, bool shown) {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -117,7 +118,9 @@ rx::Disposable HttpClient::send(HttpRequest request, std::function<void(Result<H
     return rx::Disposable::create([cancelled, abortHook] {
         *cancelled = true;
         onMain([abortHook] {
-            if (*abortHook) (*abortHook)();
+            // Taken out first: the abort settles the call, which empties the hook.
+            const auto abort = std::exchange(*abortHook, nullptr);
+            if (abort) abort();
         });
     });
 }
@@ -166,9 +169,12 @@ void HttpClient::start(HttpRequest request, std::function<void(Result<HttpRespon
     auto state = std::make_shared<State>();
     QPointer<QNetworkReply> guard(reply);
 
-    auto settle = [state, done, reply](Result<HttpResponse> r) {
+    // A settled call lets go of its completion even while the caller keeps the call's handle
+    // (the completion often holds that caller).
+    auto settle = [state, done, reply, hook = std::weak_ptr(abortHook)](Result<HttpResponse> r) {
         if (state->settled) return;
         state->settled = true;
+        if (auto pending = hook.lock()) *pending = nullptr;
         done(std::move(r));
         reply->deleteLater();
     };

@@ -1,5 +1,6 @@
 #include "NavigationController.h"
 
+#include "FocusDrop.h"
 #include "HeroTransition.h"
 
 #include <QPointer>
@@ -95,6 +96,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         // A screen that a later move made the top again (Back during the push that covered
         // it) stays shown.
         if (from && from != to && from != topViewController()) {
+            dropFocusWithin(from);
             from->hide();
             from->move(0, 0);
             if (live) from->endDisappearance(animated);

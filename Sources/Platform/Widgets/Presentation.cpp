@@ -1,9 +1,11 @@
 #include "Presentation.h"
 
 #include "EscapeKey.h"
+#include "FocusDrop.h"
 #include "Layout/ConstraintLayout.h"
 #include "ViewController.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -313,6 +315,7 @@ void Presentation::dismiss(ViewController* controller, bool animated, std::funct
     if (controller->presented) Presentation::dismiss(controller->presented, false, {});
     QPointer<QWidget> layer = controller->presentationContainer;
     if (ViewController* presenter = controller->presenting) presenter->presented = nullptr;
+    dropFocusWithin(layer);
     controller->beginDisappearance(animated);
     auto finish = [layer, controller = QPointer<ViewController>(controller), completion, animated] {
         if (controller) controller->endDisappearance(animated);

@@ -1,6 +1,7 @@
 #include "TabBarController.h"
 
 #include "Button.h"
+#include "FocusDrop.h"
 
 #include <algorithm>
 #include "IconRegistry.h"
@@ -113,7 +114,10 @@ void TabBarController::setSelectedIndex(int index) {
     const bool live = isOnScreen();
     if (old && live) old->beginDisappearance(false);
     if (live) now->beginAppearance(false);
-    if (old) old->hide();
+    if (old) {
+        dropFocusWithin(old);
+        old->hide();
+    }
     selected = index;
     now->show();
     bar->setSelectedIndex(index);

@@ -16,6 +16,12 @@ TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A text that outgrows the view shows a thin indicator, as the lists do, not a desktop bar.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical{background:transparent;width:6px;margin:2px 1px 2px 0;}"
+        "QScrollBar::handle:vertical{background:rgba(0,0,0,70);border-radius:2px;min-height:20px;}"
+        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
     setBackgroundColor(Qt::transparent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(4);

@@ -10,16 +10,24 @@
 
 #include <QHBoxLayout>
 
+#include <memory>
+
 namespace {
 
+// The picture of a row and the row itself, which owns its cells until the shot is dropped.
+struct RowShot {
+    QImage image;
+    std::unique_ptr<ui::View> row;
+};
+
 // Lays cells side by side on the screen background for a picture.
-QImage shootRow(const std::vector<std::pair<QWidget*, QSize>>& cells, const QString& name) {
-    auto* row = new ui::View;
+RowShot shootRow(const std::vector<std::pair<QWidget*, QSize>>& cells, const QString& name) {
+    auto row = std::make_unique<ui::View>();
     row->setBackgroundColor(AppColor::screenBackground);
     int x = 16;
     int height = 0;
     for (const auto& [cell, size] : cells) {
-        cell->setParent(row);
+        cell->setParent(row.get());
         cell->setGeometry(x, 16, size.width(), size.height());
         x += size.width() + 10;
         height = std::max(height, size.height());
@@ -28,12 +36,11 @@ QImage shootRow(const std::vector<std::pair<QWidget*, QSize>>& cells, const QStr
     row->show();
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
-        ui::layoutIfNeeded(row);
+        ui::layoutIfNeeded(row.get());
     }
-    const QImage image = row->grab().toImage();
+    QImage image = row->grab().toImage();
     saveScreenshot(image, name);
-    delete row;
-    return image;
+    return {std::move(image), std::move(row)};
 }
 
 }  // namespace
@@ -151,8 +158,8 @@ TEST_F(HomeFixture, TheUnusedSuggestionAndGreetingCellsLookRight) {
     EXPECT_EQ(greeting->titleLabel->text(),
               QStringLiteral("Hey there, nice to meet you \U0001F44B. I\u2019m OXU, your personal AI assistant. How can I "
                              "assist you today?"));
-    const QImage image = shootRow({{suggest, {160, 190}}, {greeting, {200, 190}}}, QStringLiteral("home-cells-suggest-greeting"));
-    EXPECT_FALSE(image.isNull());
+    const RowShot shot = shootRow({{suggest, {160, 190}}, {greeting, {200, 190}}}, QStringLiteral("home-cells-suggest-greeting"));
+    EXPECT_FALSE(shot.image.isNull());
     EXPECT_EQ(suggest->tutorThumb->height(), 130);
     EXPECT_EQ(suggest->tutorName->y(), 140);
     EXPECT_GT(greeting->titleLabel->height(), 40) << "the greeting wraps over several lines";

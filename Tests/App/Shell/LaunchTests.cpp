@@ -1,7 +1,9 @@
 #include "AppDelegate.h"
 #include "ShellFixture.h"
 
+#include "Ads/MobileAds.h"
 #include "Analytics/Analytics.h"
+#include "Consent/ConsentInformation.h"
 #include "Services/ChatHistoryStore.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -159,7 +161,15 @@ TEST_F(LaunchSequence, ActivationOffersTheAppOpenAdOnlyOnAReturnAfterConfigurati
         auto& userDefault = UserDefaultService::shared();
         userDefault.setIsFirstLaunch(c.firstLaunch);
         Launch launch(window);
-        if (c.splashRoot) ui::setRootViewController(window, new SplashViewController());
+        if (c.splashRoot) {
+            // The splash asks for consent: here it is not required and answers at once, so that
+            // no consent form opens after the case (its screen gone, over a later test).
+            ConsentInformation::TestMode consent;
+            consent.required = false;
+            consent.updateDelay = 0;
+            ConsentInformation::shared().setTestMode(consent);
+            ui::setRootViewController(window, new SplashViewController());
+        }
         launch.delegate.window = window;
         remoteConfigLoaded = c.configLoaded;
         userDefault.setIsEnterBackground(false);
@@ -168,6 +178,13 @@ TEST_F(LaunchSequence, ActivationOffersTheAppOpenAdOnlyOnAReturnAfterConfigurati
         QCoreApplication::processEvents();
         EXPECT_EQ(launch.adRequests, c.adRequests);
         EXPECT_EQ(userDefault.isEnterBackground(), c.backgroundAfter);
+        if (c.splashRoot) {
+            EXPECT_TRUE(waitUntil([] {
+                return ConsentInformation::shared().consentStatus() == ConsentInformation::Status::notRequired;
+            }));
+            MobileAds::shared().reset();
+            ConsentInformation::shared().reset();
+        }
         launch.delegate.window = nullptr;
     }
 }

@@ -1,5 +1,13 @@
 #include "TutorScreenFixture.h"
 
+#include "Views/Components/DesignScale.h"
+#include "Views/Popup/PopupCard.h"
+#include "Views/Popup/TutorCreatePopup.h"
+
+#include <QFontMetrics>
+
+#include <cmath>
+
 namespace {
 
 const char* const refused = R"({"detail":"Could not validate credentials"})";
@@ -161,4 +169,32 @@ TEST_F(TutorCreation, ARequestThatNeverAnswersEndsWithTheClientTimeoutAndTheErro
     EXPECT_FALSE(list->tutorCreatePopup->loadingView->isAnimating());
     ASSERT_TRUE(lastAPIError.has_value());
     EXPECT_FALSE(lastAPIError->message.empty());
+}
+
+TEST_F(TutorCreation, TheCardFitsAnyWindowAtACardsWidthAndEscapeDismissesIt) {
+    struct Case { QSize size; };
+    for (auto c : {Case{{320, 480}}, Case{{393, 480}}, Case{{393, 852}}, Case{{1280, 800}}}) {
+        SCOPED_TRACE(c.size.width());
+        window->resize(c.size);
+        openList();
+        tap(list->baseHeader->plusButton);
+        advance(0.1);
+        ASSERT_TRUE(popupShown());
+        TutorCreatePopup* popup = list->tutorCreatePopup.get();
+        const QRect card(popup->frameView->mapTo(window, QPoint(0, 0)), popup->frameView->size());
+        EXPECT_TRUE(window->rect().contains(card)) << card.x() << "," << card.y() << " " << card.width() << "x" << card.height();
+        EXPECT_LE(card.width(), int(std::ceil(popupcard::maximumCardWidth * designScale())) + 1);
+        EXPECT_NEAR(card.center().x(), window->width() / 2, 1);
+        for (ui::Button* button : {popup->cancelButton.get(), popup->createButton.get()})
+            EXPECT_TRUE(popup->frameView->rect().contains(button->geometry()));
+        // The question keeps its lines: a short window moves the card up rather than squeezing it.
+        EXPECT_GE(popup->modelInforLabel->height(), 2 * QFontMetrics(popup->modelInforLabel->font()).height());
+
+        // Escape is the backdrop's tap: the popup hides and forgets the text.
+        popup->inputTextField->setText(QStringLiteral("chess"));
+        QTest::keyClick(popup->inputTextField, Qt::Key_Escape);
+        advance(0.3);
+        EXPECT_FALSE(popupShown());
+        EXPECT_TRUE(popup->inputTextField->text().isEmpty());
+    }
 }

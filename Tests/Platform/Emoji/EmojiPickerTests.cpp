@@ -11,7 +11,11 @@
 #include "Widgets/Screen.h"
 
 #include <QPointer>
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -125,12 +129,17 @@ TEST_F(EmojiPicker, SearchFindsEmojiByAnyWordOfTheirNameAndSaysWhenNothingMatche
         {"#", "#️⃣", true},             {"keycap", "#️⃣", true},        {"thumbs", "👍", true},
         {"smiling cat", "🐱", false},  {"", "😀", false},
     };
+    // Each group keeps its emoji in a vector of its own: the catalogue order is the position
+    // across the groups, not the address.
+    std::map<const Emoji*, std::size_t> position;
+    for (const EmojiGroup& group : catalogue->groups())
+        for (const Emoji& emoji : group.emoji) position.emplace(&emoji, position.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         const auto found = catalogue->searchIndex().search(QString::fromUtf8(c.query));
         const bool has = std::any_of(found.begin(), found.end(), [&](const Emoji* e) { return e->text == QString::fromUtf8(c.emoji); });
         EXPECT_EQ(has, c.found);
-        for (std::size_t i = 1; i < found.size(); ++i) ASSERT_LT(found[i - 1], found[i]);  // catalogue order
+        for (std::size_t i = 1; i < found.size(); ++i) ASSERT_LT(position.at(found[i - 1]), position.at(found[i]));
     }
 
     auto picker = open();
@@ -215,6 +224,27 @@ TEST_F(EmojiPicker, TheToneIsHandedInAndEveryChangeIsHandedBack) {
     configuration.selectedSkinTone = owner.tones.back();
     picker = open(configuration);
     EXPECT_EQ(picker->skinTone(), EmojiSkinTone::mediumLight);
+}
+
+TEST_F(EmojiPicker, AClosingBubbleGivesTheFocusBackToThePickerNotToTheNextControl) {
+    auto* behind = new QPushButton(QStringLiteral("Behind"), root);
+    behind->setGeometry(10, 10, 80, 30);
+    behind->show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    auto picker = open();
+    EmojiChoicePopup* popup = picker->choicePopup;
+    // Chosen from, or closed with a click beside it: either way the picker keeps the focus.
+    for (bool choose : {true, false}) {
+        SCOPED_TRACE(choose);
+        click(picker->toneButton, picker->toneButton->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return popup->hasFocus(); }));
+        click(popup, choose ? popup->choiceCenter(1) : popup->bubbleRect().topLeft() - QPoint(20, 20));
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_FALSE(behind->hasFocus());
+        EXPECT_TRUE(picker->hasFocus());
+    }
 }
 
 TEST_F(EmojiPicker, ALongPressOffersTheTonedFormsOrPreviewsAnEmojiWithout) {

@@ -83,6 +83,14 @@ TEST(DevBackend, ChatAnswersByKindOfRequest) {
         for (const char* key : {"name", "prompt", "description"}) EXPECT_TRUE(task[key].is_string()) << key;
     }
 
+    // The shipped template names the idea after its lead-in, without quotes.
+    Json unquoted = plainChat("Create a tutor for this idea: a chess coach for beginners");
+    unquoted["response_format"] = Json{{"type", "json_object"}};
+    Json named = Json::parse(
+        call(chat(backend, token, "d", unquoted)).json().value()["choices"][0]["message"]["content"].get<std::string>());
+    EXPECT_EQ(named["description"], "A tutor for: a chess coach for beginners");
+    EXPECT_EQ(named["name"].get<std::string>().find("Create"), std::string::npos);
+
     // The art-prompt rewrite answers with a picture prompt built from the request.
     Json art{{"model", "m1"},
              {"messages", Json::array({Json{{"role", "developer"},

@@ -161,6 +161,38 @@ TEST(HttpClient, CancelledCallsDeliverNothing) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST(HttpClient, AHandleKeptAfterTheCallEndsNoLongerHoldsItsCompletion) {
+    // Callers keep the handle next to what the completion holds (often themselves): a handle
+    // that kept a delivered completion would keep both alive for good.
+    LoopbackBackend backend;
+    HttpClient client;
+    client.setTimeoutCap(0.4);
+    struct Case {
+        const char* name;
+        RouteFault fault;
+    };
+    const Case cases[] = {
+        {"response", {}},
+        {"error status", RouteFault{500, "{}"}},
+        {"timed out", RouteFault{200, "{}", 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearFaults();
+        backend.setFault("/config", c.fault);
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watched = held;
+        int calls = 0;
+        const rx::Disposable handle =
+            client.send(HttpRequest::get(backend.url("/config")), [held = std::move(held), &calls](Result<HttpResponse>) { calls++; });
+        ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(waitUntil([&] { return watched.expired(); }, 1000));
+        handle.dispose();
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 TEST(HttpClient, AReplyOverTheSizeLimitIsAnError) {
     LoopbackBackend backend;
     HttpClient client;

@@ -8,7 +8,9 @@
 #include "Widgets/TabBarController.h"
 
 #include <QClipboard>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,42 @@ TEST(Presentation, ModalCoversTheWindowAndPopoverPointsAtItsAnchor) {
     ASSERT_TRUE(waitUntil([&] { return dismissed && !menu; }));
 }
 
+TEST(NavigationController, AScreenThatLeavesWithTheFocusHandsNoneOnAsATabPressWould) {
+    // Each way a screen holding the focus leaves: the screen that shows next gets no focus, so
+    // its first button draws no keyboard focus ring.
+    enum class Leave { push, pop, dismiss };
+    for (Leave leave : {Leave::push, Leave::pop, Leave::dismiss}) {
+        SCOPED_TRACE(int(leave));
+        ui::Window window;
+        auto* root = new Screen(QStringLiteral("root"));
+        auto* rootButton = new ui::Button(root);
+        rootButton->setGeometry(10, 10, 40, 40);
+        auto* nav = new ui::NavigationController(root);
+        window.setRootView(nav);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+        QPointer<Screen> other = new Screen(QStringLiteral("other"));
+        auto* otherButton = new ui::Button(other);
+        otherButton->setGeometry(10, 10, 40, 40);
+        auto* field = new QLineEdit(leave == Leave::push ? static_cast<QWidget*>(root) : other.data());
+        field->setGeometry(10, 60, 200, 30);
+        for (QWidget* child : std::initializer_list<QWidget*>{rootButton, otherButton, field}) child->show();
+
+        if (leave == Leave::dismiss) root->present(other, false);
+        else if (leave == Leave::pop) nav->pushViewController(other, false);
+        field->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+        if (leave == Leave::push) nav->pushViewController(other, true);
+        else if (leave == Leave::pop) nav->popViewController(true);
+        else root->dismiss(true);
+        ASSERT_TRUE(waitUntil([&] { return settled(*nav) && (leave == Leave::push ? root->isHidden() : !other); }));
+        EXPECT_FALSE(rootButton->hasFocus());
+        if (other) EXPECT_FALSE(otherButton->hasFocus());
+    }
+}
+
 // The window's new size moves the anchor (as its layout would); the bubble goes with it, at
 // every size the window takes, and stays inside the window.
 TEST(Presentation, APopoverStaysByItsAnchorWhenTheWindowChangesSize) {
@@ -192,6 +230,20 @@ TEST(TabBarController, SwitchesTabsAndDimsTheBar) {
     EXPECT_TRUE(tabs->isDimmed());
     tabs->setDimmed(false);
     EXPECT_FALSE(tabs->isDimmed());
+
+    // A tab left while a field in it holds the focus hands none on: no tab button gets it as
+    // from a Tab press.
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    auto* field = new QLineEdit(chat);
+    field->setGeometry(10, 60, 200, 30);
+    field->show();
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    QTest::mouseClick(tabs->tabBar()->itemButton(0), Qt::LeftButton);
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    for (int item : {0, 1}) EXPECT_FALSE(tabs->tabBar()->itemButton(item)->hasFocus()) << item;
 }
 
 TEST(ShareSheet, CopiesAndSavesTextAndPictures) {

@@ -6,6 +6,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Views/Chat/ChatViewModel.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/TabHome/TabHomeViewModel.h"
 
 #include "Dispatch/CallerGuard.h"
@@ -35,6 +36,7 @@ void RecentlySection::setupViews() {
     tasks.minimumInteritemSpacing = 10;
     tasks.sectionInset = QMarginsF(16 * s, 0, 16 * s, 0);
     homesection::setupCollection(tasksCollectionView, tasks, this);
+    widewindow::keepTwoColumns(tasksCollectionView);
     tasksCollectionView->registerCell<HomeTaskCell>();
 
     ui::FlowLayout chats;

@@ -7,6 +7,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/TabHome/TabHomeViewModel.h"
 
 #include "Dispatch/CallerGuard.h"
@@ -54,6 +55,7 @@ void TutorSection::setupViews() {
     tasks.minimumInteritemSpacing = 10;
     tasks.sectionInset = QMarginsF(16 * s, 0, 16 * s, 0);
     homesection::setupCollection(taskCollectionView, tasks, this);
+    widewindow::keepTwoColumns(taskCollectionView);
     taskCollectionView->registerCell<TaskCell>();
 
     ui::addSubview(this, titleLabel);

@@ -1,5 +1,7 @@
 #include "TutorCreatePopup.h"
 
+#include "PopupCard.h"
+
 #include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -81,15 +83,17 @@ void TutorCreatePopup::setupLayout() {
     ui::addSubview(frameView, cancelButton);
     ui::addSubview(frameView, createButton);
     ui::addSubview(createButton, loadingView);
+    popupcard::closeOnEscape(this, opacityButton);
 
     const double s = designScale();
     using ui::layout;
     // backdrop: the whole popup
     layout(opacityButton).edges().equalTo(this);
-    // card: 26 in from either side, 120 below the top, as high as its content
-    layout(frameView).leading().equalTo(this).leading().offset(26 * s);
-    layout(frameView).trailing().equalTo(this).trailing().offset(-26 * s);
-    layout(frameView).top().equalTo(this).top().offset(120 * s);
+    // card: 26 in from either side (never wider than a popup card), 120 below the top (higher
+    // when a short window would cut its buttons off), as high as its content
+    popupcard::layoutCardWidth(this, frameView, 26 * s);
+    layout(frameView).top().equalTo(this).top().offset(120 * s).priority(ui::LayoutPriority::defaultLow);
+    layout(frameView).bottom().lessThanOrEqualTo(this).bottom().offset(-16 * s);
     // thumb: centred, 40 below the card's top, 120 x 120
     layout(modelThumb).centerX().equalTo(frameView);
     layout(modelThumb).top().equalTo(frameView).top().offset(40 * s);

@@ -14,6 +14,7 @@
 #include "Views/Chat/ChatViewModel.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Shared/ConversationStarter.h"
 #include "Views/Shared/InputBarController.h"
 
@@ -94,15 +95,16 @@ void TabHomeViewController::setupSections() {
     ui::addSubview(content, recentlySectionView);
     ui::addSubview(content, mostUsedSectionView);
     ui::addSubview(content, tutorSectionView);
+    // Each section: the page's width, centred, never wider than a column that reads well (a wide
+    // window would stretch the cards and leave half of each grid empty).
+    for (QWidget* section : std::initializer_list<QWidget*>{recentlySectionView, mostUsedSectionView, tutorSectionView})
+        widewindow::layoutColumn(section, content);
     // "Recently" and "Most used" start hidden: no height, no gap.
-    ui::layout(recentlySectionView).horizontalEdges().equalTo(content);
     recentlyTopConstraint = ui::layout(recentlySectionView).top().equalTo(content);
     recentlyHeightConstraint = ui::layout(recentlySectionView).height().equalTo(0);
-    ui::layout(mostUsedSectionView).horizontalEdges().equalTo(content);
     mostUsedTopConstraint = ui::layout(mostUsedSectionView).top().equalTo(recentlySectionView).bottom();
     mostUsedHeightConstraint = ui::layout(mostUsedSectionView).height().equalTo(0);
     // tutors: 20 below "Most used", 16 above the page's end, as high as its content
-    ui::layout(tutorSectionView).horizontalEdges().equalTo(content);
     ui::layout(tutorSectionView).top().equalTo(mostUsedSectionView).bottom().offset(20 * s);
     ui::layout(tutorSectionView).bottom().equalTo(content).offset(-16 * s);
 }

@@ -8,6 +8,7 @@
 #include "TaskEditViewController.h"
 #include "Views/Cell/Task/TaskDragCell.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Components/ViewHelpers.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/NavigationController.h"
@@ -35,8 +36,9 @@ void TaskDragViewController::setupViews() {
     ui::addSubview(this, taskTableView);
     pinTopToTopMargin(baseHeader);
     using ui::layout;
-    // table: leading and trailing on the view's, from the header's bottom to the bottom margin
-    layout(taskTableView).horizontalEdges().equalTo(this);
+    // table: across the view (a centred column on a wide one), from the header's bottom to the
+    // bottom margin
+    widewindow::layoutColumn(taskTableView, this);
     layout(taskTableView).top().equalTo(baseHeader).bottom();
     layout(taskTableView).bottom().equalTo(this).bottom().offset(-8 * designScale());
 }

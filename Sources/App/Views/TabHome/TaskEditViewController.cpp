@@ -11,6 +11,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Components/FormInputStyle.h"
 #include "Widgets/Graphemes.h"
 #include "Widgets/Layout/ConstraintLayout.h"
@@ -80,8 +81,9 @@ void TaskEditViewController::setupLayout() {
     const double s = designScale();
     using ui::layout;
     pinTopToTopMargin(baseHeader);
-    // scrollView: across the view, from the header's bottom to 16 above the Discard button
-    layout(scrollView).horizontalEdges().equalTo(this);
+    // scrollView: across the view (a centred column on a wide one), from the header's bottom to
+    // 16 above the Discard button
+    widewindow::layoutColumn(scrollView, this);
     layout(scrollView).top().equalTo(baseHeader).bottom();
     layout(scrollView).bottom().equalTo(discardButton).top().offset(-16 * s);
     // (contentView: as wide as the scroll view and as high as the form, kept so by the scroll view)
@@ -114,16 +116,16 @@ void TaskEditViewController::setupLayout() {
     layout(taskPromptInput).top().equalTo(taskPromptLabel).bottom().offset(15 * s);
     layout(taskPromptInput).bottom().equalTo(contentView).bottom().offset(-16 * s);
     layout(taskPromptInput).height().equalTo(67 * s);
-    // discardButton: leading 16, on the bottom margin, 50 high, 0.444 of the view's width
-    layout(discardButton).leading().equalTo(this).offset(16 * s);
+    // discardButton: leading 16 in the form's column, on the bottom margin, 50 high, 0.444 of its width
+    layout(discardButton).leading().equalTo(scrollView).offset(16 * s);
     layout(discardButton).bottom().equalTo(this).bottom().offset(-8 * s);
     layout(discardButton).height().equalTo(50 * s);
-    layout(discardButton).width().equalTo(this).multipliedBy(0.444);
-    // saveButton: trailing 16, on the bottom margin, 50 high, 0.444 of the view's width
-    layout(saveButton).trailing().equalTo(this).offset(-16 * s);
+    layout(discardButton).width().equalTo(scrollView).multipliedBy(0.444);
+    // saveButton: trailing 16 in the form's column, on the bottom margin, 50 high, 0.444 of its width
+    layout(saveButton).trailing().equalTo(scrollView).offset(-16 * s);
     layout(saveButton).bottom().equalTo(this).bottom().offset(-8 * s);
     layout(saveButton).height().equalTo(50 * s);
-    layout(saveButton).width().equalTo(this).multipliedBy(0.444);
+    layout(saveButton).width().equalTo(scrollView).multipliedBy(0.444);
 }
 
 bool TaskEditViewController::fitsLimit(const QString& current, int location, int length, const QString& replacement,

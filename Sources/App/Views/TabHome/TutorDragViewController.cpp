@@ -10,6 +10,7 @@
 #include "Views/Cell/Tutor/TutorDragCell.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Chat/ChatRequestFlow.h"
 
 #include "Dispatch/Clock.h"
@@ -39,8 +40,10 @@ void TutorDragViewController::setupViews() {
     ui::addSubview(this, baseHeader);
     pinTopToTopMargin(baseHeader);
     ui::addSubview(this, tutorTableView);
-    // table: leading, trailing and bottom on the view, top on the header's bottom
-    ui::layout(tutorTableView).horizontalEdges().bottom().equalTo(this);
+    // table: across the view (a centred column on a wide one), bottom on the view, top on the
+    // header's bottom
+    widewindow::layoutColumn(tutorTableView, this);
+    ui::layout(tutorTableView).bottom().equalTo(this);
     ui::layout(tutorTableView).top().equalTo(baseHeader).bottom();
     addErrorPopup();
 

@@ -11,6 +11,7 @@
 #include "Views/Components/AppFont.h"
 #include "Views/Components/CreateButton.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Components/FormInputStyle.h"
 #include "Views/Components/InputTextFieldView.h"
 #include "Views/Components/TitleRequiredView.h"
@@ -93,6 +94,7 @@ void TutorEditViewController::setupViews() {
     editTaskButton->setBackgroundColor(Qt::transparent);
     editTaskButton->setCornerRadius(0);
     editTaskButton->setClipsToBounds(true);
+    editTaskButton->setAccessibleName(QStringLiteral("Edit tasks"));
 
     ui::FlowLayout flow;
     flow.direction = ui::ScrollDirection::vertical;
@@ -101,6 +103,7 @@ void TutorEditViewController::setupViews() {
     flow.itemSize = QSizeF((ui::Screen::shared().width() - 44) / 2, taskCellHeight);
     taskCollectionView->setFlowLayout(flow);
     taskCollectionView->registerCell<TaskCell>();
+    widewindow::keepTwoColumns(taskCollectionView);
     taskCollectionView->setDataSource(this);
     taskCollectionView->setBackgroundColor(Qt::transparent);
     taskCollectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -139,8 +142,9 @@ void TutorEditViewController::setupLayout() {
     const double s = designScale();
     using ui::layout;
     pinTopToTopMargin(baseHeader);
-    // scroll view: across the view, from the header's bottom to the view's bottom
-    layout(scrollView).horizontalEdges().equalTo(this);
+    // scroll view: across the view (a centred column on a wide one), from the header's bottom to
+    // the view's bottom
+    widewindow::layoutColumn(scrollView, this);
     layout(scrollView).top().equalTo(baseHeader).bottom();
     scrollViewBottomConstraint = layout(scrollView).bottom().equalTo(this);
     // name title: 16 in, 16 below the top
@@ -179,16 +183,17 @@ void TutorEditViewController::setupLayout() {
     layout(createTaskButton).horizontalEdges().equalTo(contentView).inset(16 * s);
     createTaskBottomConstraint = layout(createTaskButton).bottom().equalTo(contentView).bottom().offset(-16 * s);
     createTaskHeightConstraint = layout(createTaskButton).height().equalTo(163 * s);
-    // Discard and Save: 16 in at either side, on the bottom margin, 50 high, 0.444 of the width
+    // Discard and Save: 16 in at either side of the form, on the bottom margin, 50 high, 0.444 of
+    // its width
     const double bottomMargin = 8;
-    layout(discardButton).leading().equalTo(this).leading().offset(16 * s);
+    layout(discardButton).leading().equalTo(scrollView).leading().offset(16 * s);
     layout(discardButton).bottom().equalTo(this).bottom().offset(-bottomMargin);
     discardHeightConstraint = layout(discardButton).height().equalTo(50 * s);
-    layout(discardButton).width().equalTo(this).width().multipliedBy(0.444);
-    layout(saveButton).trailing().equalTo(this).trailing().offset(-16 * s);
+    layout(discardButton).width().equalTo(scrollView).width().multipliedBy(0.444);
+    layout(saveButton).trailing().equalTo(scrollView).trailing().offset(-16 * s);
     layout(saveButton).bottom().equalTo(this).bottom().offset(-bottomMargin);
     saveHeightConstraint = layout(saveButton).height().equalTo(50 * s);
-    layout(saveButton).width().equalTo(this).width().multipliedBy(0.444);
+    layout(saveButton).width().equalTo(scrollView).width().multipliedBy(0.444);
 }
 
 void TutorEditViewController::setupRx() {

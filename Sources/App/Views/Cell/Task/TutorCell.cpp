@@ -29,7 +29,11 @@ void TutorCell::setupLayout() {
     ui::layout(tutorNameLabel).center().equalTo(containerView);
 }
 
-void TutorCell::setTutorName(const QString& name) { tutorNameLabel->setText(ui::graphemes::prefix(name, 1)); }
+void TutorCell::setTutorName(const QString& name) {
+    tutorNameLabel->setText(ui::graphemes::prefix(name, 1));
+    // The chip shows one letter; a screen reader says whose it is.
+    setAccessibleName(name);
+}
 
 void TutorCell::setSelected(bool selected) {
     ui::CollectionViewCell::setSelected(selected);
