@@ -119,6 +119,7 @@ void askOnTheHomeBar(RoadDriver& road) {
     // A click just past the last dot turns one page on, as on the dots of any pager.
     QWidget* dots = road.find(QStringLiteral("Model pages"));
     ASSERT_NE(dots, nullptr);
+    ASSERT_TRUE(road.waitUntilStill(dots)) << "the chooser never came to rest";
     road.clickAt(dots, QPoint(dots->width() - 3, dots->height() / 2));
     EXPECT_TRUE(waitUntil([&] { return !shownModel(road).isEmpty() && shownModel(road) != firstModel; }, RoadDriver::patience))
         << "the dots did not turn the page from " << firstModel.toStdString();

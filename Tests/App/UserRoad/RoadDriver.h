@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -136,6 +137,25 @@ public:
         return waitUntil([&] { return visibleShowing(text).empty(); }, timeoutMs);
     }
 
+    // Waits until the widget stays put in the window (a card springing in, a popup laid out a
+    // second time, a list scrolling) for `stillMs`: a person clicks what has stopped moving.
+    bool waitUntilStill(QWidget* widget, int stillMs = 150, int timeoutMs = patience) {
+        QRect last;
+        QElapsedTimer unchanged;
+        unchanged.start();
+        return waitUntil(
+            [&] {
+                ui::layoutIfNeeded(window);
+                const QRect now(widget->mapTo(window, QPoint()), widget->size());
+                if (now != last) {
+                    last = now;
+                    unchanged.restart();
+                }
+                return unchanged.elapsed() >= stillMs;
+            },
+            timeoutMs);
+    }
+
     // Clicks the control showing `text`, wherever it is; fails the test when none shows.
     bool click(const QString& text) {
         QWidget* widget = find(text);
@@ -153,7 +173,10 @@ public:
         activate();
         const QPoint point = widget->mapTo(window, local);
         QWidget* hit = window->childAt(point);
-        ASSERT_NE(hit, nullptr);
+        ASSERT_NE(hit, nullptr) << "nothing to click at (" << point.x() << ", " << point.y() << ") of a "
+                                << window->width() << "x" << window->height() << " window; the widget is at ("
+                                << widget->mapTo(window, QPoint()).x() << ", " << widget->mapTo(window, QPoint()).y()
+                                << ") " << widget->width() << "x" << widget->height();
         QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, point));
         QCoreApplication::processEvents();
     }
