@@ -1,5 +1,6 @@
 // Settings on the road: another voice (heard in the next reply), haptics off, another app icon,
 // and after the relaunch all three still chosen.
+#include "DevBackendProcess.h"
 #include "RoadDriver.h"
 #include "RoadSettingsSupport.h"
 #include "RoadSteps.h"
@@ -18,11 +19,13 @@ namespace {
 // The voice chosen over the first one, as the chooser shows it and as the speech service gets it.
 const QString firstVoice = QStringLiteral("Oxu 1");
 const QString chosenVoice = QStringLiteral("Oxu 3");
+const QString chosenVoiceId = QStringLiteral("nova");
 const QString lastVoice = QStringLiteral("Oxu 4");
 const QString firstIcon = QStringLiteral("App icon 1");
 const QString chosenIcon = QStringLiteral("App icon 2");
 const QString chosenIconPicture = QStringLiteral(":/Images/AppIcon_2.svg");
 const QString firstIconPicture = QStringLiteral(":/Images/AppIcon_1.svg");
+const QString question = QStringLiteral("Which voice is this?");
 
 // Whether two icons look the same at the size a title bar shows them.
 bool looksLike(const QIcon& icon, const QString& picture) {
@@ -57,6 +60,38 @@ bool looksMarked(QWidget* preview) {
     if (waitUntil([&] { return looksMarked(markedPreview) && !looksMarked(unmarkedPreview); }, RoadDriver::patience))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << marked.toStdString() << " is not the one marked";
+}
+
+// The voices the dev backend was asked to speak in, from its printed lines after `from`.
+QStringList voicesSpokenSince(const DevBackendProcess& backend, qsizetype from) {
+    static const QRegularExpression speech(QStringLiteral("^oxu-dev-backend: speech in voice \"([^\"]*)\""));
+    QStringList voices;
+    const QStringList& lines = backend.lines();
+    for (qsizetype i = from; i < lines.size(); ++i)
+        if (const auto match = speech.match(lines[i]); match.hasMatch()) voices.append(match.captured(1));
+    return voices;
+}
+
+// From the AI tab: a question asked on its bar; its reply, read on arrival and again with "Read"
+// from the reply's menu, is asked of the speech service in the chosen voice only. Back on the
+// AI tab after.
+void hearTheNextReplyInTheChosenVoice(RoadDriver& road) {
+    DevBackendProcess* backend = DevBackendProcess::running();
+    ASSERT_NE(backend, nullptr) << "the road's dev backend is not running";
+    const qsizetype linesBefore = backend->lines().size();
+    ASSERT_NO_FATAL_FAILURE(askOnTheHomeBarAndWaitForTheReply(road, question));
+    QWidget* reply = road.findContaining(QStringLiteral("You asked: \"%1\"").arg(question));
+    ASSERT_NE(reply, nullptr);
+    road.rightClickAt(reply);
+    ASSERT_TRUE(road.chooseFromMenu(QStringLiteral("Read")));
+    ASSERT_TRUE(road.waitUntilGone(QStringLiteral("Reading aloud")));
+    ASSERT_TRUE(waitUntil([&] { return !voicesSpokenSince(*backend, linesBefore).isEmpty(); }, RoadDriver::patience))
+        << "the reply was not read aloud";
+    const QStringList voices = voicesSpokenSince(*backend, linesBefore);
+    EXPECT_EQ(voices.count(chosenVoiceId), voices.size()) << "read in " << voices.join(QStringLiteral(", ")).toStdString();
+    road.screenshot(QStringLiteral("reply-in-the-chosen-voice"));
+    ASSERT_TRUE(road.click(QStringLiteral("Back")));
+    ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience));
 }
 
 QAbstractButton* hapticSwitch(RoadDriver& road) { return qobject_cast<QAbstractButton*>(road.find(QStringLiteral("Haptic Feedback"))); }
@@ -98,6 +133,7 @@ void changeTheSettings(RoadDriver& road) {
     road.screenshot(QStringLiteral("settings-changed"));
 
     ASSERT_TRUE(openTab(road, QStringLiteral("AI")));
+    ASSERT_NO_FATAL_FAILURE(hearTheNextReplyInTheChosenVoice(road));
 }
 
 void settingsAreStillThere(RoadDriver& road) {

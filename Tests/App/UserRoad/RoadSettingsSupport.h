@@ -25,20 +25,6 @@ inline bool openTab(RoadDriver& road, const QString& title) {
     return road.click(title) && waitUntil([&] { return tabIsOn(road, title); }, RoadDriver::patience);
 }
 
-// The reachable label whose text contains `part`, waiting for one to appear; null after that.
-inline QWidget* findLabelContaining(RoadDriver& road, QWidget* window, const QString& part) {
-    QWidget* match = nullptr;
-    waitUntil(
-        [&] {
-            ui::layoutIfNeeded(window);
-            for (auto* label : window->findChildren<ui::Label*>())
-                if (label->isVisible() && label->text().contains(part) && road.isReachable(label)) match = label;
-            return match != nullptr;
-        },
-        RoadDriver::patience);
-    return match;
-}
-
 // On the AI tab: opens the bar, types `question`, sends it and waits in the conversation that
 // opens until the reply (which quotes the question) shows.
 inline void askOnTheHomeBarAndWaitForTheReply(RoadDriver& road, const QString& question) {
@@ -58,7 +44,7 @@ inline void askOnTheHomeBarAndWaitForTheReply(RoadDriver& road, const QString& q
     field->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(field, question);
     ASSERT_TRUE(road.click(QStringLiteral("Send")));
-    ASSERT_NE(findLabelContaining(road, bar->window(), QStringLiteral("You asked: \"%1\"").arg(question)), nullptr)
+    ASSERT_NE(road.findContaining(QStringLiteral("You asked: \"%1\"").arg(question)), nullptr)
         << "no reply to \"" << question.toStdString() << "\"";
 }
 
