@@ -1,8 +1,10 @@
 #include "AudioPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QFile>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QCoreApplication>
 #include <QUrl>
@@ -68,6 +70,11 @@ void AudioPlayer::play() {
     if (playing || ended) return;
     if (bytes.isEmpty()) {
         fail(QStringLiteral("The audio data is empty."));
+        return;
+    }
+    // Without an output GStreamer's pipeline fails to connect and can crash while it is torn down.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        fail(QStringLiteral("No audio output device was found."));
         return;
     }
     if (!player) {

@@ -15,8 +15,8 @@ class QMediaPlayer;
 class QObject;
 
 // One clip: compressed audio bytes (MP3 and whatever else GStreamer decodes) played once
-// through QMediaPlayer and QAudioOutput. A clip that cannot be decoded ends in an error; it
-// never crashes. Handlers run on the main thread, after the player's own signal has returned,
+// through QMediaPlayer and QAudioOutput. A clip that cannot be decoded, or that has no audio
+// output to play on, ends in an error; it never crashes. Handlers run on the main thread, after the player's own signal has returned,
 // so a handler may destroy the player. Stopping or destroying a clip calls no handler.
 class AudioPlayer {
 public:

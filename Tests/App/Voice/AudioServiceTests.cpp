@@ -9,6 +9,9 @@
 #include "EventLoop.h"
 #include "VirtualTime.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +52,7 @@ TEST_F(AudioServiceTest, EveryVoiceAndModelVersionHasABundledSample) {
 
 TEST_F(AudioServiceTest, ASampleAndThenReplyBytesPlayWithTheNewClipStoppingTheOld) {
     if (!audiofixtures::haveTools()) GTEST_SKIP() << "espeak-ng, sox or lame missing";
+    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output: every clip ends in an error at once";
     auto reply = audiofixtures::speechMp3(QStringLiteral("here is your answer"));
     ASSERT_TRUE(reply);
 

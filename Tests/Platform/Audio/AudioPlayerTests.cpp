@@ -3,6 +3,9 @@
 #include "AudioFixtures.h"
 #include "EventLoop.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -24,12 +27,19 @@ void observe(AudioPlayer& player, Outcome& outcome) {
 
 TEST(AudioPlayer, PlaysMp3BytesAndABundledSampleToTheEnd) {
     audiofixtures::SoundServerLock soundServer;
-    // GStreamer plays to the end with or without a sound server.
     auto fromResource = AudioPlayer::fromResource(QStringLiteral(":/Audio/oxu-swift.mp3"));
     ASSERT_TRUE(fromResource) << fromResource.error().message;
     Outcome resourceOutcome;
     observe(**fromResource, resourceOutcome);
     (*fromResource)->play();
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        // Nothing to play on (no sound server): an error, never a pipeline that cannot connect.
+        ASSERT_TRUE(waitUntil([&] { return resourceOutcome.done(); }, 10000));
+        ASSERT_TRUE(resourceOutcome.error);
+        EXPECT_EQ(resourceOutcome.error->message, "No audio output device was found.");
+        EXPECT_FALSE((*fromResource)->isPlaying());
+        return;
+    }
     EXPECT_TRUE((*fromResource)->isPlaying());
 
     if (!audiofixtures::haveTools()) GTEST_SKIP() << "espeak-ng, sox or lame missing";
@@ -70,6 +80,7 @@ TEST(AudioPlayer, AMissingResourceIsAnError) {
 }
 
 TEST(AudioPlayer, AStoppedOrDestroyedClipReportsNothing) {
+    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output: a clip ends in an error at once";
     audiofixtures::SoundServerLock soundServer;
     auto stoppedResult = AudioPlayer::fromResource(QStringLiteral(":/Audio/alloy.mp3"));
     auto destroyedResult = AudioPlayer::fromResource(QStringLiteral(":/Audio/echo.mp3"));
