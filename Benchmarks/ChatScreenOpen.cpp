@@ -4,6 +4,7 @@
 // - sending a message (stored, table reloaded and scrolled) with 5,000 shown costs at most 2x 50.
 // Delays run on a virtual clock: what is measured is the screen's own work, never a wait.
 
+#include "ChatScreenProbe.h"
 #include "BenchSupport.h"
 #include "ScreenBenchSupport.h"
 
@@ -66,7 +67,7 @@ double sendMedian(int count) {
     time_->advance(opened.window, 1);
     const double median = medianMicros(7, [&] {
         opened.screen->inputChatView->inputTextView->setText(QStringLiteral("One more question"));
-        ChatViewController::sendButtonState = SendButtonState::send;
+        ChatScreenProbe::sendButtonState() = SendButtonState::send;
         opened.screen->sendButtonTapped();
         time_->settle(opened.window);
         time_->advance(opened.window, 0.25);  // reset bar, reload, scroll

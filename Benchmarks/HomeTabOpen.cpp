@@ -5,6 +5,7 @@
 // - only the visible cells are built (the tutor strip of 100 chips builds a screenful).
 // Delays run on a virtual clock: what is measured is the screen's own work, never a wait.
 
+#include "HomeScreenProbe.h"
 #include "BenchSupport.h"
 #include "ScreenBenchSupport.h"
 
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     time_ = &app.time;
     UserDefaultService::shared().setIsOnHaptic(false);
     app.time.startConfiguration();
-    TabHomeViewController::isFirstAppearance = false;
+    HomeScreenProbe::isFirstAppearance() = false;
 
     const Store small{10, 2, 20};
     const Store large{1000, 100, 5000};

@@ -17,6 +17,7 @@ public:
     bool isDeinit() const { return screen.isDeinit; }
     ChatInputMode chatMode() const { return screen.chatMode; }
     std::optional<QImage>& imageMess() { return screen.imageMess; }
+    static SendButtonState& sendButtonState() { return ChatViewController::sendButtonState; }
     const std::optional<MessageModel>& editMessageModel() const { return screen.editMessageModel; }
 
 private:

@@ -92,7 +92,7 @@ protected:
         const std::string token = backend.issueToken("device-1");
         defaults.setAuthenConfig(AuthenConfigModel{"device-1", token, std::int64_t(Clock::shared()->now())});
 
-        ChatViewController::sendButtonState = SendButtonState::microphone;
+        ChatScreenProbe::sendButtonState() = SendButtonState::microphone;
         ChatViewController::speakingMessageId().clear();
         ChatViewController::lastSpeechAudio().reset();
         lastAPIError.reset();

@@ -97,7 +97,7 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
 
     bar->sendButton->click();  // microphone: starts dictating
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
+    EXPECT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::recording);
     recognizer->emit(SpeechRecognitionEvent::partial("hello world"));
     settle();
     EXPECT_EQ(bar->inputTextView->text(), " hello world") << "dictated text starts after one space";
@@ -110,7 +110,7 @@ TEST_F(ChatScreenFixture, DictationFillsTheInputBarAndTheButtonFollowsIt) {
     advance(0.4);  // past the button's throttle
     bar->sendButton->click();  // stop: text is there, so the button offers to send
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::send);
+    EXPECT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::send);
     EXPECT_EQ(probe().chatMode(), ChatInputMode::typing);
 }
 
@@ -122,27 +122,27 @@ TEST_F(ChatScreenFixture, ARecordingThatEndsByItselfLeavesTheStopSquare) {
     settle();
     bar->sendButton->click();
     settle();
-    ASSERT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
+    ASSERT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::recording);
     recognizer->emit(SpeechRecognitionEvent::partial("turn on the lights"));
     recognizer->emit(SpeechRecognitionEvent::final("turn on the lights"));
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::send) << "the recogniser finished: the text can be sent";
+    EXPECT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::send) << "the recogniser finished: the text can be sent";
 
     bar->inputTextView->setText(QString());
     advance(0.4);
     bar->sendButton->click();
     settle();
-    ASSERT_EQ(ChatViewController::sendButtonState, SendButtonState::recording);
+    ASSERT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::recording);
     recognizer->emit(SpeechRecognitionEvent::failure(Error{"Speech", 1, "no speech"}));
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::microphone);
+    EXPECT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::microphone);
 
     // No microphone: nothing records and the button stays a microphone.
     recognizer->setAvailability(Error{"Speech", 2, "No speech model is installed."});
     advance(0.4);
     bar->sendButton->click();
     settle();
-    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::microphone);
+    EXPECT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::microphone);
     bool shown = false;
     for (auto* label : screen->findChildren<ui::Label*>())
         if (label->isVisible() && label->text() == QStringLiteral("No speech model is installed.")) shown = true;

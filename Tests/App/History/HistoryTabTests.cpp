@@ -268,7 +268,7 @@ TEST_F(HistoryTab, TheBarStartsANewConversationThatComesFirstUnderToday) {
         if (c.withPhoto) screen->inputBar->applyPickedImage(photo);
         time.advance(0.5);
         settle();
-        ASSERT_EQ(TabChatViewController::sendButtonState, SendButtonState::send);
+        ASSERT_EQ(TabChatViewController::currentSendButtonState(), SendButtonState::send);
         QTest::mouseClick(screen->inputChatView->sendButton, Qt::LeftButton);
         time.advance(0.05);
         settle();
@@ -282,7 +282,7 @@ TEST_F(HistoryTab, TheBarStartsANewConversationThatComesFirstUnderToday) {
         const std::string newId = opened->conversationId();
         // The bar is ready for the next one.
         EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
-        EXPECT_EQ(TabChatViewController::sendButtonState, SendButtonState::microphone);
+        EXPECT_EQ(TabChatViewController::currentSendButtonState(), SendButtonState::microphone);
 
         navigation->popViewController(false);
         settle();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HomeScreenProbe.h"
 #include "EventLoop.h"
 #include "LoopbackBackend.h"
 #include "Screenshots.h"
@@ -95,8 +96,8 @@ protected:
         manager.historyTaskPublisher.accept({});
         storeChats({});
         manager.showTabbarPopupPublisher.accept(false);
-        TabHomeViewController::sendButtonState = SendButtonState::microphone;
-        TabHomeViewController::isFirstAppearance = false;
+        HomeScreenProbe::sendButtonState() = SendButtonState::microphone;
+        HomeScreenProbe::isFirstAppearance() = false;
         lastAPIError.reset();
 
         window = new ui::Window();
@@ -112,7 +113,7 @@ protected:
         oxulog::setSink(previousSink);
         currentModelVersion.reset();
         ModelManagerImpl::shared().historyTaskPublisher.accept({});
-        TabHomeViewController::isFirstAppearance = false;
+        HomeScreenProbe::isFirstAppearance() = false;
     }
 
     static ModelVersionModel version() {

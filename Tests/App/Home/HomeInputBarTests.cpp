@@ -8,7 +8,7 @@
 
 namespace {
 
-int state() { return int(TabHomeViewController::sendButtonState); }
+int state() { return int(TabHomeViewController::currentSendButtonState()); }
 
 QImage photo() {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -25,7 +25,7 @@ bool showsText(QWidget* root, const QString& text) {
 }  // namespace
 
 TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
-    ChatViewController::sendButtonState = SendButtonState::microphone;
+    ChatScreenProbe::sendButtonState() = SendButtonState::microphone;
     open();
     auto* text = barView()->inputTextView.get();
     ASSERT_EQ(state(), 1);
@@ -53,7 +53,7 @@ TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
     EXPECT_EQ(state(), 3);
     EXPECT_FALSE(bar().shouldChangeText(QStringLiteral("\n"))) << "a return inserts nothing";
     EXPECT_TRUE(bar().shouldChangeText(QStringLiteral("x")));
-    EXPECT_EQ(ChatViewController::sendButtonState, SendButtonState::microphone) << "the conversation screen's state is its own";
+    EXPECT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::microphone) << "the conversation screen's state is its own";
 }
 
 TEST_F(HomeFixture, ARecordingThatEndsByItselfPutsTheButtonBack) {

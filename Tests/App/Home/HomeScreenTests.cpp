@@ -1,3 +1,4 @@
+#include "HomeScreenProbe.h"
 #include "HomeFixture.h"
 
 #include "Ads/MobileAds.h"
@@ -216,7 +217,7 @@ TEST_F(HomeFixture, TheFirstAppearanceStartsTheAdClockAndAsksForAReviewOnce) {
         defaults.setIsFirstHome(true);
         defaults.setRatingConfig(RatingPopConfigModel{.isFirstHome = true, .count_chat = 0, .didShow = false});
         defaults.setAdsConfig(AdsModel{});
-        TabHomeViewController::isFirstAppearance = true;
+        HomeScreenProbe::isFirstAppearance() = true;
 
         const std::int64_t openedAt = Clock::nowSeconds();
         open();
@@ -231,7 +232,7 @@ TEST_F(HomeFixture, TheFirstAppearanceStartsTheAdClockAndAsksForAReviewOnce) {
         EXPECT_TRUE(MobileAds::shared().loadRequests().empty()) << "no interstitial on the first appearance";
 
         // The next launch's first appearance asks nothing again.
-        TabHomeViewController::isFirstAppearance = true;
+        HomeScreenProbe::isFirstAppearance() = true;
         open();
         advance(1);
         EXPECT_EQ(reviews, c.reviews);

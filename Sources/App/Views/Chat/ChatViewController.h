@@ -87,7 +87,7 @@ public:
 
     // Process-wide: the send button's state, the text dictation is appended to, the message being
     // read aloud (its cell shows the speaking indicator) and the one cached speech clip.
-    static inline SendButtonState sendButtonState = SendButtonState::microphone;
+    static SendButtonState currentSendButtonState() { return sendButtonState; }
     static inline std::string speechInputPrefix;
     static std::string& speakingMessageId();
     static std::optional<std::string>& lastSpeechAudio();
@@ -196,6 +196,8 @@ protected:
 private:
     // Tests read and set the screen's state through it.
     friend class ChatScreenProbe;
+
+    static inline SendButtonState sendButtonState = SendButtonState::microphone;
 
     bool firstInit = true;
     bool isTextMode = true;

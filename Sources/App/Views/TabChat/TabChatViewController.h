@@ -43,7 +43,7 @@ public:
     ~TabChatViewController() override;
 
     // The send button's state (1 microphone, 2 recording, 3 send), the tab's own.
-    static inline SendButtonState sendButtonState = SendButtonState::microphone;
+    static SendButtonState currentSendButtonState() { return sendButtonState; }
 
     static constexpr int groupCount = 4;
     // The conversations of one age group (age = now - editedDate; a future date is "TODAY"),
@@ -83,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static inline SendButtonState sendButtonState = SendButtonState::microphone;
+
     void setupLayout();
     void keyboardWillShow();
     void keyboardDidHide();

@@ -37,9 +37,7 @@ public:
     ~TabHomeViewController() override;
 
     // The send button's state of this tab alone (1 microphone, 2 recording, 3 send).
-    static inline SendButtonState sendButtonState = SendButtonState::microphone;
-    // Cleared by the first appearance in the process: first-visit handling runs once a launch.
-    static inline bool isFirstAppearance = true;
+    static SendButtonState currentSendButtonState() { return sendButtonState; }
 
     ui::Lazy<QScrollArea> scrollView{this};
     ui::Lazy<ui::View> contentScrollView{this};
@@ -81,6 +79,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tests set the process-wide state through it.
+    friend class HomeScreenProbe;
+
+    static inline SendButtonState sendButtonState = SendButtonState::microphone;
+    // Cleared by the first appearance in the process: first-visit handling runs once a launch.
+    static inline bool isFirstAppearance = true;
+
     void setupLayout();
     void offerInterstitial();
     // Sizes the page's content to the scroll view's width and the sections' heights.
