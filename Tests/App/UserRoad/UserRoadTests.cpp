@@ -3,6 +3,7 @@
 // and keys on what the window shows. Each step leaves pictures under OXU_SCREENSHOTS.
 #include "AppDelegate.h"
 #include "AppLaunch.h"
+#include "AudioFixtures.h"
 #include "DevBackendProcess.h"
 #include "RoadDriver.h"
 #include "RoadSteps.h"
@@ -42,6 +43,8 @@ bool tabIsOn(RoadDriver& road, const QString& title) {
 }  // namespace
 
 TEST(UserRoad, FromTheFirstLaunchThroughEveryScreenAndBackAfterARelaunch) {
+    // Replies are read aloud all along the road: other tests' virtual microphone must not hear them.
+    audiofixtures::SoundServerLock soundServer;
     DevBackendProcess backend;
     ASSERT_TRUE(backend.isRunning()) << "oxu-dev-backend did not start";
     const QString home = TestEnvironment::home();
