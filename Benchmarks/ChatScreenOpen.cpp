@@ -47,7 +47,7 @@ void storeChat(const std::string& id, int count) {
 
 Shown openScreen(const std::string& id) {
     ChatViewController::Dependencies deps;
-    deps.speechToTextService = benchsupport::speechWithoutMicrophone();
+    deps.speechToTextService = benchsupport::speechThatHearsNothing();
     auto* screen = new ChatViewController(std::move(deps));
     screen->setConversation(id);
     Shown shown(screen, *time_);

@@ -147,14 +147,12 @@ Launch launchOxu(const QString& home) {
     return {(std::stoll(output.substr(at + 12)) - started) / 1e9, usage.ru_maxrss};
 }
 
-using benchsupport::NoMicrophone;
-
 benchsupport::VirtualTime* time_ = nullptr;
 using Shown = benchsupport::ShownScreen<ChatViewController>;
 
 Shown openScreen(const std::string& id) {
     ChatViewController::Dependencies deps;
-    deps.speechToTextService = benchsupport::speechWithoutMicrophone();
+    deps.speechToTextService = benchsupport::speechThatHearsNothing();
     auto* screen = new ChatViewController(std::move(deps));
     screen->setConversation(id);
     Shown shown(screen, *time_);

@@ -80,7 +80,7 @@ void fill(const Store& store) {
 
 Shown openTab() {
     TabHomeViewController::Dependencies deps;
-    deps.speechToTextService = benchsupport::speechWithoutMicrophone();
+    deps.speechToTextService = benchsupport::speechThatHearsNothing();
     Shown shown(new TabHomeViewController(std::move(deps)), *time_);
     shown.window->grab();  // the first painted frame
     return shown;

@@ -1,13 +1,13 @@
 #pragma once
 
-// Pieces the screen benchmarks share: the program's start on virtual time, a microphone that is
-// there but never records, a screen shown in a phone-sized window, and settling before a frame is
-// measured.
+// Pieces the screen benchmarks share: the program's start on virtual time, dictation with a
+// microphone that never hears anything, a screen shown in a phone-sized window, and settling
+// before a frame is measured.
 
 #include "Services/RemoteConfigManagerImpl.h"
 #include "SpeechToTextService.h"
+#include "TestMicrophone.h"
 
-#include "Audio/AudioCapture.h"
 #include "Dispatch/Clock.h"
 #include "Dispatch/Schedulers.h"
 #include "Dispatch/TestScheduler.h"
@@ -26,16 +26,8 @@
 
 namespace benchsupport {
 
-class NoMicrophone : public AudioCapture {
-public:
-    VoidResult availability() const override { return Unit{}; }
-    VoidResult start(Tap) override { return Unit{}; }
-    void stop() override {}
-    bool isRunning() const override { return false; }
-};
-
-inline std::unique_ptr<SpeechToTextService> speechWithoutMicrophone() {
-    return std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<NoMicrophone>());
+inline std::unique_ptr<SpeechToTextService> speechThatHearsNothing() {
+    return std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<TestMicrophone>());
 }
 
 // Posted events, due virtual-time work and layout, three rounds: enough for work that schedules

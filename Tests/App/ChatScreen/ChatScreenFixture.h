@@ -3,6 +3,8 @@
 #include "ChatScreenProbe.h"
 #include "EventLoop.h"
 #include "LoopbackBackend.h"
+#include "ScreenFixtureSupport.h"
+#include "TestMicrophone.h"
 #include "VirtualTime.h"
 
 #include "Audio/AudioCapture.h"
@@ -40,21 +42,6 @@
 #include <string>
 #include <vector>
 
-// A microphone the test drives; the recogniser is scripted, so nothing is heard.
-class SilentMicrophone : public AudioCapture {
-public:
-    VoidResult availability() const override { return Unit{}; }
-    VoidResult start(Tap newTap) override {
-        tap = std::move(newTap);
-        return Unit{};
-    }
-    void stop() override { tap = nullptr; }
-    bool isRunning() const override { return tap != nullptr; }
-
-private:
-    Tap tap;
-};
-
 // One conversation screen on a phone-sized window, talking to the loopback backend, with virtual
 // time for every delay and a fresh, valid access token. Stored chats go through the shared data
 // manager, configuration through the shared configuration manager's relays.
@@ -64,12 +51,11 @@ protected:
 
     void SetUp() override {
         previousSink = oxulog::setSink([this](std::string_view line) { logs.emplace_back(line); });
-        settleConfiguration();
+        // The shared configuration manager reads the shipped defaults once per process; let that
+        // finish before the test's own values go in.
+        screenfixture::awaitConfiguration(time);
         auto& config = RemoteConfigManagerImpl::shared();
-        config.apiEndpointPublisher.accept(
-            APIEndPointModel{backend.url("/chat"), backend.url("/token"), backend.url("/flux"), backend.url("/tts")});
-        config.apiKeyPublisher.accept(APIKeyModel{"chat-key", "image-key"});
-        config.isUsingLocalKeyPublisher.accept(false);
+        screenfixture::pointServicesAt(backend);
         config.text2speechModelPublisher.accept("tts-1");
         config.maximumInputImageSizePublisher.accept(256);
         config.taskFirstMessagePublisher.accept("Greet me for: replace_task_prompt");
@@ -96,7 +82,6 @@ protected:
         ChatViewController::speakingMessageId().clear();
         ChatViewController::lastSpeechAudio().reset();
         lastAPIError.reset();
-        lastAPIError.reset();
 
         window = new ui::Window();
         window->resize(393, 852);
@@ -111,18 +96,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         oxulog::setSink(previousSink);
         currentModelVersion.reset();
-    }
-
-    // The shared configuration manager reads the shipped defaults once per process; let that
-    // finish before the test's own values go in.
-    void settleConfiguration() {
-        auto& config = RemoteConfigManagerImpl::shared();
-        waitUntil(
-            [&] {
-                time.runUntilIdle();
-                return config.didGetConfigPublisher.value();
-            },
-            3000);
     }
 
     static ModelVersionModel version() {
@@ -167,7 +140,7 @@ protected:
     ChatViewController* open(const std::string& id, const std::string& first = "") {
         ChatViewController::Dependencies deps;
         recognizer = std::make_shared<ScriptedSpeechRecognizer>();
-        deps.speechToTextService = std::make_unique<SpeechToTextService>(recognizer, std::make_shared<SilentMicrophone>());
+        deps.speechToTextService = std::make_unique<SpeechToTextService>(recognizer, std::make_shared<TestMicrophone>());
         screen = new ChatViewController(std::move(deps));
         screen->setConversation(id, first);
         navigation = new ui::NavigationController(screen);

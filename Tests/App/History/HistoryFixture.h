@@ -1,7 +1,9 @@
 #pragma once
 
 #include "EventLoop.h"
+#include "ScreenFixtureSupport.h"
 #include "Screenshots.h"
+#include "TestMicrophone.h"
 #include "VirtualTime.h"
 
 #include "Bases/TabbarViewModel.h"
@@ -27,21 +29,6 @@
 #include <string>
 #include <vector>
 
-// A microphone that is there and hears nothing.
-class QuietMicrophone : public AudioCapture {
-public:
-    VoidResult availability() const override { return Unit{}; }
-    VoidResult start(Tap newTap) override {
-        tap = std::move(newTap);
-        return Unit{};
-    }
-    void stop() override { tap = nullptr; }
-    bool isRunning() const override { return tap != nullptr; }
-
-private:
-    Tap tap;
-};
-
 // The Chat tab on a phone-sized window inside a navigation stack, on virtual time, with one
 // configured model version ("v1") and whatever history the test stores.
 class HistoryFixture : public ::testing::Test {
@@ -51,12 +38,7 @@ protected:
     void SetUp() override {
         TabbarViewModel::shared();
         auto& config = RemoteConfigManagerImpl::shared();
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                time.runUntilIdle();
-                return config.didGetConfigPublisher.value();
-            },
-            10000));
+        ASSERT_TRUE(screenfixture::awaitConfiguration(time, 10000));
         ModelConfigModel catalogue;
         catalogue.name = "Oxu";
         catalogue.versions = {version("v1")};
@@ -113,7 +95,7 @@ protected:
     TabChatViewController* open() {
         TabChatViewController::Dependencies deps;
         deps.speechToTextService =
-            std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<QuietMicrophone>());
+            std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<TestMicrophone>());
         screen = new TabChatViewController(std::move(deps));
         navigation = new ui::NavigationController(screen);
         window->show();

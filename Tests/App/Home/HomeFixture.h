@@ -3,7 +3,9 @@
 #include "HomeScreenProbe.h"
 #include "EventLoop.h"
 #include "LoopbackBackend.h"
+#include "ScreenFixtureSupport.h"
 #include "Screenshots.h"
+#include "TestMicrophone.h"
 #include "VirtualTime.h"
 
 #include "Audio/AudioCapture.h"
@@ -37,27 +39,6 @@
 #include <string>
 #include <vector>
 
-// A microphone the test drives (the recogniser is scripted, so nothing is heard), or none.
-class TestMicrophone : public AudioCapture {
-public:
-    explicit TestMicrophone(bool present = true) : present(present) {}
-    VoidResult availability() const override {
-        if (!present) return Error{"Audio", 1, "No microphone was found."};
-        return Unit{};
-    }
-    VoidResult start(Tap newTap) override {
-        if (!present) return Error{"Audio", 1, "No microphone was found."};
-        tap = std::move(newTap);
-        return Unit{};
-    }
-    void stop() override { tap = nullptr; }
-    bool isRunning() const override { return tap != nullptr; }
-
-private:
-    bool present;
-    Tap tap;
-};
-
 // The home tab on a phone-sized window over the shared managers, with virtual time, the
 // loopback backend for the conversation screens it opens, an empty history and two tutors.
 class HomeFixture : public ::testing::Test {
@@ -65,16 +46,8 @@ protected:
     void SetUp() override {
         previousSink = oxulog::setSink([this](std::string_view line) { logs.emplace_back(line); });
         auto& config = RemoteConfigManagerImpl::shared();
-        waitUntil(
-            [&] {
-                time.runUntilIdle();
-                return config.didGetConfigPublisher.value();
-            },
-            3000);
-        config.apiEndpointPublisher.accept(
-            APIEndPointModel{backend.url("/chat"), backend.url("/token"), backend.url("/flux"), backend.url("/tts")});
-        config.apiKeyPublisher.accept(APIKeyModel{"chat-key", "image-key"});
-        config.isUsingLocalKeyPublisher.accept(false);
+        screenfixture::awaitConfiguration(time);
+        screenfixture::pointServicesAt(backend);
         config.taskFirstMessagePublisher.accept("Greet me for: replace_task_prompt");
         config.ratingPublisher.accept(RatingPopupRCModel{});
         ModelConfigModel catalogue;

@@ -2,6 +2,7 @@
 
 #include "EventLoop.h"
 #include "LoopbackBackend.h"
+#include "ScreenFixtureSupport.h"
 #include "Screenshots.h"
 #include "VirtualTime.h"
 
@@ -66,16 +67,8 @@ protected:
     void SetUp() override {
         previousSink = oxulog::setSink([this](std::string_view line) { logs.emplace_back(line); });
         auto& config = RemoteConfigManagerImpl::shared();
-        waitUntil(
-            [&] {
-                time.runUntilIdle();
-                return config.didGetConfigPublisher.value();
-            },
-            3000);
-        config.apiEndpointPublisher.accept(
-            APIEndPointModel{backend.url("/chat"), backend.url("/token"), backend.url("/flux"), backend.url("/tts")});
-        config.apiKeyPublisher.accept(APIKeyModel{"chat-key", "image-key"});
-        config.isUsingLocalKeyPublisher.accept(false);
+        screenfixture::awaitConfiguration(time);
+        screenfixture::pointServicesAt(backend);
         config.createTutorPromptPublisher.accept(CreateTutorPromptModel{"Draft a tutor as JSON.", "A tutor for: replace_tutor_idea"});
         config.limitConfigPublisher.accept(limits(30));
         ModelVersionModel v;
