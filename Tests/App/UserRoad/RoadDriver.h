@@ -245,6 +245,13 @@ public:
         return match;
     }
 
+    // Whether the tab bar's button titled `title` is the chosen one.
+    bool isTabOn(const QString& title) const {
+        for (QWidget* widget : visibleShowing(title))
+            if (auto* button = qobject_cast<ui::Button*>(widget); button && button->isSelected()) return true;
+        return false;
+    }
+
     // The reachable label whose text contains `part` (a long reply, a title with a date), waiting
     // for one to appear; null after that.
     QWidget* findContaining(const QString& part, int timeoutMs = patience) {

@@ -91,7 +91,7 @@ void hearTheNextReplyInTheChosenVoice(RoadDriver& road) {
     EXPECT_EQ(voices.count(chosenVoiceId), voices.size()) << "read in " << voices.join(QStringLiteral(", ")).toStdString();
     road.screenshot(QStringLiteral("reply-in-the-chosen-voice"));
     ASSERT_TRUE(road.click(QStringLiteral("Back")));
-    ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience));
+    ASSERT_TRUE(waitUntil([&] { return road.isTabOn(QStringLiteral("AI")); }, RoadDriver::patience));
 }
 
 QAbstractButton* hapticSwitch(RoadDriver& road) { return qobject_cast<QAbstractButton*>(road.find(QStringLiteral("Haptic Feedback"))); }

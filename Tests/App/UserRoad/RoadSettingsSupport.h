@@ -13,16 +13,9 @@
 // same name stay apart): the tab bar, and a question asked on the AI tab's bar.
 namespace road::settings {
 
-// Whether the tab bar's tab titled `title` is the chosen one.
-inline bool tabIsOn(RoadDriver& road, const QString& title) {
-    for (QWidget* widget : road.visibleShowing(title))
-        if (auto* button = qobject_cast<ui::Button*>(widget); button && button->isSelected()) return true;
-    return false;
-}
-
 // Clicks the tab titled `title` and waits until it is the chosen one.
 inline bool openTab(RoadDriver& road, const QString& title) {
-    return road.click(title) && waitUntil([&] { return tabIsOn(road, title); }, RoadDriver::patience);
+    return road.click(title) && waitUntil([&] { return road.isTabOn(title); }, RoadDriver::patience);
 }
 
 // On the AI tab: opens the bar, types `question`, sends it and waits in the conversation that

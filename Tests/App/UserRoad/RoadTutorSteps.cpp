@@ -20,7 +20,7 @@ QWidget* appWindow(RoadDriver& road) {
 }
 
 bool backOnTheAITab(RoadDriver& road, QWidget* window) {
-    return waitUntil([&] { return roadtutor::tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience) &&
+    return waitUntil([&] { return road.isTabOn(QStringLiteral("AI")); }, RoadDriver::patience) &&
            roadtutor::screensAtRest(window);
 }
 }  // namespace
@@ -35,7 +35,7 @@ void startATask(RoadDriver& road) {
     road.clickAt(task);
 
     // The conversation opens and the backend's greeting for the task arrives.
-    ASSERT_NE(roadtutor::findLabelHolding(road, window, shippedTaskPrompt), nullptr) << "no greeting arrived";
+    ASSERT_NE(road.findContaining(shippedTaskPrompt), nullptr) << "no greeting arrived";
     ASSERT_TRUE(roadtutor::screensAtRest(window));
     road.screenshot(QStringLiteral("task-conversation"));
 

@@ -17,13 +17,6 @@
 // text, a long press on an emoji of the picker and a click on one of its toned forms).
 namespace roadtutor {
 
-// Whether the tab bar's button titled `title` is the chosen one.
-inline bool tabIsOn(RoadDriver& road, const QString& title) {
-    for (QWidget* widget : road.visibleShowing(title))
-        if (auto* button = qobject_cast<ui::Button*>(widget); button && button->isSelected()) return true;
-    return false;
-}
-
 // Waits until no screen of the window is sliding in or out: a person clicks once the new screen
 // has come to rest (a tap on a screen still sliding out would land on the old one).
 inline bool screensAtRest(QWidget* window) {
@@ -111,23 +104,6 @@ inline bool replaceText(RoadDriver& road, const QString& placeholder, const QStr
     QTest::keyClicks(field, text);
     QCoreApplication::processEvents();
     return true;
-}
-
-// A label on screen whose text holds `part` (a reply whose whole text the road cannot know).
-inline QWidget* findLabelHolding(RoadDriver& road, QWidget* window, const QString& part, int timeoutMs = RoadDriver::patience) {
-    QWidget* match = nullptr;
-    waitUntil(
-        [&] {
-            ui::layoutIfNeeded(window);
-            for (auto* label : window->findChildren<ui::Label*>())
-                if (label->isVisible() && label->text().contains(part) && road.isReachable(label)) {
-                    match = label;
-                    return true;
-                }
-            return false;
-        },
-        timeoutMs);
-    return match;
 }
 
 // The picker's grid on screen, if one shows.

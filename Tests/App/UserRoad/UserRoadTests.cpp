@@ -35,11 +35,6 @@ struct RunningApp {
     QWidget* window() const { return delegate.window; }
 };
 
-bool tabIsOn(RoadDriver& road, const QString& title) {
-    for (QWidget* widget : road.visibleShowing(title))
-        if (auto* button = qobject_cast<ui::Button*>(widget); button && button->isSelected()) return true;
-    return false;
-}
 }  // namespace
 
 TEST(UserRoad, FromTheFirstLaunchThroughEveryScreenAndBackAfterARelaunch) {
@@ -69,7 +64,7 @@ TEST(UserRoad, FromTheFirstLaunchThroughEveryScreenAndBackAfterARelaunch) {
             road.screenshot(QStringLiteral("onboarding-%1").arg(page));
             road.click(QStringLiteral("Continue"));
         }
-        ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience));
+        ASSERT_TRUE(waitUntil([&] { return road.isTabOn(QStringLiteral("AI")); }, RoadDriver::patience));
         EXPECT_TRUE(road.waitUntilGone(QStringLiteral("Continue")));
         road.screenshot(QStringLiteral("ai-tab"));
 
@@ -78,10 +73,10 @@ TEST(UserRoad, FromTheFirstLaunchThroughEveryScreenAndBackAfterARelaunch) {
         ASSERT_TRUE(road.waitFor(QStringLiteral("Your history is empty.")));
         road.screenshot(QStringLiteral("chat-tab-empty"));
         ASSERT_TRUE(road.click(QStringLiteral("Settings")));
-        ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("Settings")); }, RoadDriver::patience));
+        ASSERT_TRUE(waitUntil([&] { return road.isTabOn(QStringLiteral("Settings")); }, RoadDriver::patience));
         road.screenshot(QStringLiteral("settings-tab"));
         ASSERT_TRUE(road.click(QStringLiteral("AI")));
-        ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience));
+        ASSERT_TRUE(waitUntil([&] { return road.isTabOn(QStringLiteral("AI")); }, RoadDriver::patience));
 
         ASSERT_NO_FATAL_FAILURE(road::askOnTheHomeBar(road));
         ASSERT_NO_FATAL_FAILURE(road::keepAndDeleteInTheHistory(road));
@@ -118,7 +113,7 @@ TEST(UserRoadRelaunch, NoOnboardingAndEverythingIsStillThere) {
     RoadDriver road(app.window(), 80);
 
     // Straight to the main screen: no questions, no onboarding.
-    ASSERT_TRUE(waitUntil([&] { return tabIsOn(road, QStringLiteral("AI")); }, RoadDriver::patience));
+    ASSERT_TRUE(waitUntil([&] { return road.isTabOn(QStringLiteral("AI")); }, RoadDriver::patience));
     EXPECT_EQ(app.window()->findChild<SystemQuestionPopup*>(), nullptr);
     EXPECT_TRUE(road.visibleShowing(QStringLiteral("Continue")).empty());
     road.screenshot(QStringLiteral("relaunch-ai-tab"));
