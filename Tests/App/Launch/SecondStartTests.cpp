@@ -34,6 +34,7 @@ public:
         environment.remove(QStringLiteral("OXU_CONFIG_URL"));
         process.setProcessEnvironment(environment);
         process.start(oxuPath(), arguments);
+        process.waitForStarted(10000);
     }
     ~AppRun() {
         if (process.state() == QProcess::NotRunning) return;
@@ -100,6 +101,17 @@ TEST_F(SecondStart, ShowsTheRunningCopyAndLeavesWithSuccess) {
     EXPECT_FALSE(second.printed(lockedLine));
     EXPECT_TRUE(first.waitForLine(shownLine)) << first.output().toStdString();
     EXPECT_TRUE(first.isRunning());
+}
+
+TEST_F(SecondStart, TwoStartsAtOnceLeaveOneCopyRunning) {
+    AppRun one(home), two(home);
+    ASSERT_TRUE(waitUntil([&] { return !one.isRunning() || !two.isRunning(); }, 30000));
+    AppRun& left = one.isRunning() ? two : one;
+    AppRun& running = one.isRunning() ? one : two;
+    ASSERT_TRUE(left.waitForExit());
+    EXPECT_EQ(left.process.exitCode(), 0) << left.output().toStdString();
+    EXPECT_TRUE(running.waitForLine(shownLine)) << running.output().toStdString();
+    EXPECT_TRUE(running.isRunning());
 }
 
 TEST_F(SecondStart, AfterTheRunningCopyIsKilledTheNextStartRuns) {
