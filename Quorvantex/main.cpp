@@ -88,18 +88,18 @@ bool ownsDataFolder(SingleInstance& instance, const QString& dataFolder, int& ex
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QCommandLineParser parser;
+    QCommandLineOption firstFrameExit(QStringLiteral("first-frame-exit"));
+    firstFrameExit.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(firstFrameExit);
+    parser.process(app);
+
     // Before anything reads or writes the data: a second copy over the same folders would
     // overwrite the first one's settings and history with its own older view of them.
     const QString dataFolder = apppaths::dataDir();
     SingleInstance instance(dataFolder, QStringLiteral("oxu"));
     if (int exitCode = 0; !ownsDataFolder(instance, dataFolder, exitCode)) return exitCode;
     AppLaunch::prepareApplication();
-
-    QCommandLineParser parser;
-    QCommandLineOption firstFrameExit(QStringLiteral("first-frame-exit"));
-    firstFrameExit.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(firstFrameExit);
-    parser.process(app);
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, [&delegate] { showWindow(delegate.window); });

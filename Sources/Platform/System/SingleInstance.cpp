@@ -10,6 +10,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 // What a later start sends, and what the owner answers once it has been told to show itself.
 const QByteArray showRequest = QByteArrayLiteral("show\n");
@@ -52,7 +54,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience) 
     const QDeadlineTimer deadline(patience);
     for (;;) {
         if (takeLock()) {
-            (void)listen();
+            listen();
             return Claim::owner;
         }
         if (lock.error() != QLockFile::LockFailedError) return Claim::lockUnavailable;
@@ -84,7 +86,7 @@ bool SingleInstance::takeLock() {
     return true;
 }
 
-bool SingleInstance::listen() {
+void SingleInstance::listen() {
     // Whoever holds the lock owns the socket's name: a socket file still there was left by a
     // copy that was killed.
     QLocalServer::removeServer(socketName);
@@ -97,7 +99,7 @@ bool SingleInstance::listen() {
             answer(socket);
         }
     });
-    return server->listen(socketName);
+    server->listen(socketName);
 }
 
 void SingleInstance::answer(QLocalSocket* socket) {

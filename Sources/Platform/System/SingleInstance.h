@@ -51,7 +51,7 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] bool takeLock();
-    [[nodiscard]] bool listen();
+    void listen();
     [[nodiscard]] bool askOwnerToShow(const QDeadlineTimer& deadline);
     void answer(QLocalSocket* socket);
 
