@@ -1,15 +1,21 @@
 #include "AppDelegate.h"
 #include "AppLaunch.h"
 
+#include "Foundation/AppPaths.h"
+#include "Foundation/Log.h"
+#include "System/SingleInstance.h"
 #include "Widgets/Screen.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace {
 // Prints the monotonic clock at the window's first paint ("first-frame <ns>") and quits
@@ -34,19 +40,69 @@ protected:
 private:
     bool done = false;
 };
+
+// How long a second start waits for the running copy to answer before calling it hung.
+constexpr std::chrono::seconds runningCopyPatience{5};
+
+// Brings the window forward at a later start's request: out of the minimised state (a maximised
+// window stays maximised), raised and active.
+void showWindow(QWidget* window) {
+    oxulog::line("===> Window shown at another start's request");
+    if (!window) return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// Whether this start runs the app: only one copy runs per data folder. Anything else has been
+// said on the terminal; `exitCode` is what the process ends with.
+bool ownsDataFolder(SingleInstance& instance, const QString& dataFolder, int& exitCode) {
+    const std::string folder = QDir::toNativeSeparators(dataFolder).toStdString();
+    switch (instance.claim(runningCopyPatience)) {
+    case SingleInstance::Claim::owner:
+        oxulog::line("===> Data folder locked: " + folder);
+        if (!instance.isListening())
+            oxulog::line("Error: OXU cannot listen on " + instance.serverName().toStdString() +
+                         "; starting it again will report this copy as not answering");
+        return true;
+    case SingleInstance::Claim::runningCopyShown:
+        oxulog::line("===> OXU is already running on " + folder + "; its window was asked to come forward");
+        exitCode = 0;
+        return false;
+    case SingleInstance::Claim::runningCopyNotAnswering:
+        oxulog::line("Error: OXU is already running on " + folder + " (process " +
+                     std::to_string(instance.lockOwnerPid()) +
+                     ") but does not answer. Close it, or end that process, and start OXU again.");
+        exitCode = 1;
+        return false;
+    case SingleInstance::Claim::lockUnavailable:
+        oxulog::line("Error: OXU cannot lock its data folder " + folder + " (" +
+                     instance.lockFilePath().toStdString() + " cannot be created); it does not start.");
+        exitCode = 1;
+        return false;
+    }
+    return false;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    AppLaunch::prepareApplication();
-
     QCommandLineParser parser;
     QCommandLineOption firstFrameExit(QStringLiteral("first-frame-exit"));
     firstFrameExit.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(firstFrameExit);
     parser.process(app);
 
+    // Before anything reads or writes the data: a second copy over the same folders would
+    // overwrite the first one's settings and history with its own older view of them.
+    const QString dataFolder = apppaths::dataDir();
+    SingleInstance instance(dataFolder, QStringLiteral("oxu"));
+    if (int exitCode = 0; !ownsDataFolder(instance, dataFolder, exitCode)) return exitCode;
+    AppLaunch::prepareApplication();
+
     AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::showRequested, &delegate, [&delegate] { showWindow(delegate.window); });
     if (parser.isSet(firstFrameExit)) {
         // Watching from before the window is shown: its very first paint counts.
         auto* watcher = new FirstFrameExit(&app);
