@@ -47,4 +47,14 @@ TEST_F(ChatScreenFixture, ScreenshotOfAConversation) {
     table()->scrollToRow(ui::IndexPath{0, 2}, ui::ScrollPosition::top, false);
     settle();
     screenshot("chatscreen_photo");
+
+    // The same conversation in a large desktop window: the messages and the bar in the centred
+    // column, the pending row at the bottom.
+    window->resize(1920, 1080);
+    settle();
+    table()->scrollToRow(ui::IndexPath{1, 0}, ui::ScrollPosition::bottom, false);
+    settle();
+    EXPECT_TRUE(rowVisible(1, 0));
+    EXPECT_LE(table()->width(), 1920 / 2) << "the messages keep to a column";
+    screenshot("chatscreen_conversation-1920x1080");
 }

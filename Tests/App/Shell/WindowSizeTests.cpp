@@ -5,9 +5,16 @@
 #include "Views/Onboarding/Ver1/OnboardingV1ViewController.h"
 #include "Views/Popup/SystemQuestionPopup.h"
 #include "Views/Root/RootViewController.h"
+#include "Views/Cell/TutorSection.h"
+#include "Views/Components/InputChatView.h"
+#include "Views/TabChat/TabChatViewController.h"
+#include "Views/TabHome/TabHomeViewController.h"
 #include "Views/Tabbar/TabbarViewController.h"
 #include "Widgets/Button.h"
 #include "Widgets/Label.h"
+
+#include <QApplication>
+#include <QTest>
 
 #include <functional>
 
@@ -103,4 +110,72 @@ TEST_F(WindowSizes, TheTabsAndThePopupsOverThemKeepTheirShapeAtAnySize) {
         screen->setupErrorPopup();
         screen->showErrorPopup();
     });
+}
+
+// The AI tab's and the Chat tab's input bars keep to the column of the home page's sections:
+// across a phone's width as before, centred and no wider than the column in a wide window,
+// closed and while a person types in them.
+TEST_F(WindowSizes, BothTabsInputBarsKeepToTheHomeColumn) {
+    for (QSize size : {QSize(393, 852), QSize(1920, 1080), QSize(320, 480)}) {
+        for (bool resized : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << (resized ? " resized" : " made"));
+            window->resize(resized ? QSize(393, 852) : size);
+            settle();
+            auto* tabbar = new TabbarViewController();
+            ui::setRootViewController(window, tabbar);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settle();
+            // Both tabs are shown once at the size they are made at (a screen's sizes follow the
+            // window's width when it is made).
+            for (int index : {1, 0}) {
+                QTest::mouseClick(tabbar->tabBar()->itemButton(index), Qt::LeftButton);
+                settle();
+            }
+            window->resize(size);
+            settle();
+            processEventsFor(300);
+            settle();
+            auto* home = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
+            ASSERT_NE(home, nullptr);
+            const QRect column(home->tutorSectionView->mapTo(window, QPoint(0, 0)), home->tutorSectionView->size());
+            EXPECT_NEAR(column.left(), (size.width() - column.width()) / 2.0, 1.0) << "the home column is centred";
+            if (size.width() <= 393) EXPECT_EQ(column.width(), size.width());
+
+            struct Tab { int index; InputChatView* bar; };
+            auto* chat = qobject_cast<TabChatViewController*>(tabbar->chatTab());
+            ASSERT_NE(chat, nullptr);
+            for (const Tab& tab : {Tab{0, home->inputChatView.get()}, Tab{1, chat->inputChatView.get()}}) {
+                SCOPED_TRACE(tab.index == 0 ? "AI tab" : "Chat tab");
+                QTest::mouseClick(tabbar->tabBar()->itemButton(tab.index), Qt::LeftButton);
+                settle();
+                ASSERT_TRUE(tab.bar->isVisible());
+                auto place = [&](QWidget* view) { return QRect(view->mapTo(window, QPoint(0, 0)), view->size()); };
+                EXPECT_EQ(place(tab.bar).left(), column.left());
+                EXPECT_EQ(place(tab.bar).width(), column.width());
+                if (size == QSize(393, 852)) {
+                    // today's phone layout: the box 16 in from the window's sides
+                    EXPECT_EQ(place(tab.bar->frameView).left(), 16);
+                    EXPECT_EQ(place(tab.bar->frameView).width(), 361);
+                }
+
+                QTest::mouseClick(tab.bar->openKeyboardButton, Qt::LeftButton);
+                settle();
+                QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(), "Hello");
+                settle();
+                EXPECT_EQ(tab.bar->inputTextView->text(), QStringLiteral("Hello")) << "the bar opened and took the typing";
+                const QRect box = place(tab.bar->frameView);
+                EXPECT_GE(box.left(), column.left());
+                EXPECT_LE(box.right(), column.right());
+                EXPECT_EQ(box.left() - column.left(), column.right() - box.right()) << "the box is centred in the column";
+                screenshot(QStringLiteral("size-input-bar-tab%1-%2x%3%4")
+                               .arg(tab.index)
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(resized ? "-resized" : ""));
+                tab.bar->inputTextView->clear();
+                tab.bar->inputTextView->clearFocus();
+                settle();
+            }
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include "TutorScreenFixture.h"
 
+#include "Views/Components/AppColor.h"
 #include "Views/Components/InputTextFieldView.h"
+#include "Views/Components/TitleRequiredView.h"
 
 #include <QClipboard>
 
@@ -102,6 +104,47 @@ TEST_F(TutorEditor, ASystemTutorIsReadOnlyAndBackLeavesAtOnce) {
     EXPECT_FALSE(editor->notificationPopup.isBuilt() && editor->notificationPopup->isVisible());
     processEventsFor(ui::NavigationController::transitionMs + 100);
     EXPECT_EQ(top(), below.data());
+}
+
+// A built-in tutor's fields read as text: a click or the Tab key gives none of them a caret,
+// typing changes nothing, no title says "(required)" and the text is greyed. A person's own
+// tutor keeps inputs that look and act as such.
+TEST_F(TutorEditor, ABuiltInTutorsFieldsLookReadOnly) {
+    for (bool isSystem : {true, false}) {
+        SCOPED_TRACE(isSystem ? "built-in" : "own");
+        openEditor(tutor("S", "Sage", tasks(1), isSystem));
+        const std::vector<QWidget*> fields{nameField(), editor->tutorDesInput.get(), editor->tutorPromptInput.get()};
+        auto keyTarget = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : window.data(); };
+        for (QWidget* field : fields) {
+            // A click lands on what is under the pointer there (a field that ignores the mouse
+            // lets it through to the page).
+            const QPoint point = field->mapTo(window, field->rect().center());
+            QWidget* under = window->childAt(point);
+            ASSERT_NE(under, nullptr);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window, point));
+            QTest::keyClicks(keyTarget(), "xyz");
+            settle();
+            EXPECT_EQ(QApplication::focusWidget() == field || field->isAncestorOf(QApplication::focusWidget()), !isSystem);
+        }
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(keyTarget(), Qt::Key_Tab);
+            for (QWidget* field : fields)
+                if (isSystem) EXPECT_NE(QApplication::focusWidget(), field) << "Tab reaches no field";
+        }
+        settle();
+        if (isSystem) {
+            EXPECT_EQ(nameField()->text(), QStringLiteral("Sage"));
+            EXPECT_EQ(editor->tutorDesInput->text(), QStringLiteral("About Sage"));
+            EXPECT_EQ(editor->tutorPromptInput->text(), QStringLiteral("You are Sage."));
+        }
+        for (TitleRequiredView* title : {editor->tutorNameLabel.get(), editor->tutorDesLabel.get(), editor->tutorPromptLabel.get()})
+            EXPECT_EQ(title->requiredLabel->isVisibleTo(editor), !isSystem);
+        const QColor text = isSystem ? AppColor::secondaryText : AppColor::primaryText;
+        EXPECT_EQ(nameField()->palette().color(QPalette::Text), text);
+        EXPECT_EQ(editor->tutorDesInput->palette().color(QPalette::Text), text);
+        EXPECT_EQ(editor->tutorPromptInput->viewport()->cursor().shape(), isSystem ? Qt::ArrowCursor : Qt::IBeamCursor);
+        screenshot(isSystem ? QStringLiteral("tutor-editor-built-in") : QStringLiteral("tutor-editor-own"));
+    }
 }
 
 TEST_F(TutorEditor, SaveNeedsEveryTextButTakesThemAsTyped) {

@@ -64,6 +64,43 @@ TEST_F(TutorList, RowsShowTheFirstCharacterOfTheNameAsPlainText) {
     }
 }
 
+// A name too long for its row ends in "…" before the drag handle: shown from the start, given
+// while the list is shown, one unbroken word, at a phone's width, the smallest window and a wide
+// one (where the list is a centred column).
+TEST_F(TutorList, ALongNameEndsInAnEllipsisBeforeTheHandle) {
+    const std::string sentence = "Professor Maximilian Bartholomew, the patient teacher of conversational Portuguese";
+    const std::string word = "Supercalifragilisticexpialidociousconversationalpracticewithoutasinglebreakfromstarttofinish";
+    struct Case {
+        const char* name;
+        std::string before, after;  // the first row's name when the list opens, and then
+    };
+    for (const Case& c : {Case{"from the start", sentence, sentence}, Case{"renamed while shown", "Ada", sentence},
+                          Case{"one long word", word, word}, Case{"shortened while shown", sentence, "Bea"}}) {
+        setTutors({tutor("L", c.before), tutor("S", "Ada")});
+        openList();
+        setTutors({tutor("L", c.after), tutor("S", "Ada")});
+        settle();
+        for (QSize size : {QSize(393, 852), QSize(320, 480), QSize(1920, 1080), QSize(393, 852)}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << size.width());
+            window->resize(size);
+            settle();
+            TutorDragCell* cell = row(0);
+            ASSERT_NE(cell, nullptr);
+            auto inCard = [&](QWidget* view) { return QRect(view->mapTo(cell->frameView, QPoint(0, 0)), view->size()); };
+            const QRect name = inCard(cell->tutorNameLabel);
+            const QRect handle = inCard(cell->dragIcon);
+            EXPECT_GT(handle.width(), 0) << "the handle keeps its size";
+            EXPECT_LT(name.right(), handle.left()) << "the name stops before the handle";
+            EXPECT_LE(handle.right(), cell->frameView->width()) << "the handle stays on the card";
+            EXPECT_EQ(cell->tutorNameLabel->displayedLineCount(), 1);
+            if (c.after.size() > 3) EXPECT_TRUE(cell->tutorNameLabel->displayedText().endsWith(QChar(0x2026)));
+            else EXPECT_EQ(cell->tutorNameLabel->displayedText(), QString::fromStdString(c.after));
+            EXPECT_EQ(row(1)->tutorNameLabel->displayedText(), QStringLiteral("Ada")) << "a short name shows whole";
+            screenshot(QStringLiteral("tutor-list-long-name-%1x%2").arg(size.width()).arg(size.height()));
+        }
+    }
+}
+
 TEST_F(TutorList, DraggingFirstToThirdSavesTheOrderEverywhere) {
     setTutors({tutor("A", "Ada"), tutor("B", "Ben", {}, true), tutor("C", "Cleo"), tutor("D", "Dov")});
     openList();

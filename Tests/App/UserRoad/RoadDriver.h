@@ -359,7 +359,8 @@ public:
         if (!screenshotsWanted()) return;
         const QSize original = window->size();
         struct Size { QSize size; const char* suffix; };
-        for (const Size& each : {Size{original, ""}, Size{{320, 480}, "-320x480"}, Size{{1280, 800}, "-1280x800"}}) {
+        for (const Size& each : {Size{original, ""}, Size{{320, 480}, "-320x480"}, Size{{1280, 800}, "-1280x800"},
+                                 Size{{1920, 1080}, "-1920x1080"}}) {
             if (window->size() != each.size) window->resize(each.size);
             settle();
             saveScreenshot(window->grab().toImage(),

@@ -30,6 +30,7 @@
 #include "Views/Components/InputChatView.h"
 #include "Views/Components/SendInputButton.h"
 #include "Views/Components/ViewHelpers.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Popup/InputImagePopup.h"
 #include "Views/Popup/RatingPopup.h"
 #include "Views/Popup/RatingPrompt.h"
@@ -180,12 +181,12 @@ void ChatViewController::setupLayout() {
     // header: full width, on the top margin, 50 high
     pinTopToTopMargin(headerView);
     ui::layout(headerView).height().equalTo(50 * s);
-    // table: full width, from the header's bottom to the bar's top
-    ui::layout(chatTableView).horizontalEdges().equalTo(this);
+    // table: full width (a centred column on a wide window), from the header's bottom to the bar's top
+    widewindow::layoutColumn(chatTableView, this);
     ui::layout(chatTableView).top().equalTo(headerView).bottom();
     ui::layout(chatTableView).bottom().equalTo(inputChatView).top();
-    // input bar: full width, at the bottom (a desktop keyboard covers nothing)
-    ui::layout(inputChatView).horizontalEdges().equalTo(this);
+    // input bar: full width (the same column), at the bottom (a desktop keyboard covers nothing)
+    widewindow::layoutColumn(inputChatView, this);
     ui::layout(inputChatView).bottom().equalTo(this);
     // spinner: centred, 50 × 50
     ui::layout(loadingView).center().equalTo(this);

@@ -6,6 +6,7 @@
 #include "Views/Chat/ChatViewModel.h"
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/HistorySection.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Popup/NotificationPopupType.h"
 #include "Views/Shared/ConversationStarter.h"
 #include "Views/Shared/InputBarController.h"
@@ -103,9 +104,9 @@ void TabChatViewController::setupLayout() {
     ui::layout(empyView).horizontalEdges().equalTo(this);
     ui::layout(empyView).top().equalTo(baseHeader).bottom();
     ui::layout(empyView).bottom().equalTo(inputChatView).top();
-    // bar: full width; a desktop keyboard covers nothing, so a tall window keeps it on the
-    // bottom edge, a short one 60 above it
-    ui::layout(inputChatView).horizontalEdges().equalTo(this);
+    // bar: full width (a centred column on a wide window); a desktop keyboard covers nothing,
+    // so a tall window keeps it on the bottom edge, a short one 60 above it
+    widewindow::layoutColumn(inputChatView, this);
     ui::layout(inputChatView).bottom().equalTo(this).bottom().offset(isTallScreen() ? 0 : -60 * s);
 }
 

@@ -83,8 +83,9 @@ void TabHomeViewController::setupLayout() {
     ui::layout(scrollView).horizontalEdges().equalTo(this);
     ui::layout(scrollView).top().equalTo(baseHeader).bottom();
     ui::layout(scrollView).bottom().equalTo(inputChatView).top();
-    // input bar: full width, at the bottom (a desktop keyboard covers nothing)
-    ui::layout(inputChatView).horizontalEdges().equalTo(this);
+    // input bar: full width (the sections' centred column on a wide window), at the bottom (a
+    // desktop keyboard covers nothing)
+    widewindow::layoutColumn(inputChatView, this);
     ui::layout(inputChatView).bottom().equalTo(this);
     setupSections();
 }

@@ -259,6 +259,7 @@ void TutorEditViewController::updateTutorView() {
     tutorNameInput->textField->setReadOnly(isSystem);
     tutorDesInput->setReadOnly(isSystem);
     tutorPromptInput->setReadOnly(isSystem);
+    if (isSystem) showReadOnly();
     baseHeader->deleteButton->setHidden(isSystem);
 
     scrollViewBottomConstraint.setConstant(isSystem ? 0 : 16 * s);
@@ -271,6 +272,20 @@ void TutorEditViewController::updateTutorView() {
     saveButton->setHidden(isSystem);
     taskGridHeightConstraint.setConstant(taskGridHeight(taskEditList.size()));
     scrollView->updateContentSize();
+}
+
+void TutorEditViewController::showReadOnly() {
+    // Nothing here can be changed, so nothing says it is needed, takes a caret or the I-beam,
+    // and the text is drawn in the secondary colour.
+    for (TitleRequiredView* title : {tutorNameLabel.get(), tutorDesLabel.get(), tutorPromptLabel.get()})
+        title->requiredLabel->setHidden(true);
+    tutorNameInput->textField->setFocusPolicy(Qt::NoFocus);
+    tutorNameInput->textField->setTextColor(AppColor::secondaryText);
+    for (ui::TextView* text : {tutorDesInput.get(), tutorPromptInput.get()}) {
+        text->setFocusPolicy(Qt::NoFocus);
+        text->viewport()->setCursor(Qt::ArrowCursor);
+        text->setTextColor(AppColor::secondaryText);
+    }
 }
 
 bool TutorEditViewController::shouldChangeName(const QString& current, int location, int length,

@@ -83,6 +83,8 @@ private:
     bool shouldChangeName(const QString& current, int location, int length, const QString& replacement) const;
     bool isSystemTutor() const { return tutorModel && tutorModel->isSystem; }
     void endEditingInputs();
+    // A built-in tutor's fields: shown as text that cannot be edited rather than as empty inputs.
+    void showReadOnly();
 
     bool textsFilled = false;  // the three texts were set from the tutor once
     ui::LayoutConstraint scrollViewBottomConstraint;

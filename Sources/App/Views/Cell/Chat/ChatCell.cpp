@@ -15,6 +15,10 @@ namespace {
 
 constexpr double pictureSide = 315;  // the assistant picture's height, in points
 constexpr double userPhotoRowMargin = 78;  // a user photo is at most the row width less this
+constexpr double textTrailingInset = 8;    // the assistant text's inset from its bubble's end
+constexpr double speakingInset = 8;        // the speaking indicator's inset from the bubble's corner
+constexpr double speakingSide = 15;        // the speaking indicator's width and height
+constexpr double speakingGap = 6;          // between the text and the speaking indicator
 
 // Picture views take their size from constraints only, never from the picture they hold.
 void ignoreIntrinsicSize(QWidget* view) {
@@ -83,8 +87,11 @@ void ChatCell::setupLayout() {
     assistantMaximumWidthWithImageConstraint.deactivate();
     assistantTrailingWithoutImageConstraints =
         ui::layout(assistantView).trailing().lessThanOrEqualTo(this).trailing().offset(-62 * s);
-    // assistant label: leading, top, trailing inset 8
-    ui::layout(assistantTextMessageLabel).leading().top().trailing().equalTo(assistantView).inset(8);
+    // assistant label: leading, top, trailing inset 8 (trailing clear of the speaking indicator
+    // while it shows)
+    ui::layout(assistantTextMessageLabel).leading().top().equalTo(assistantView).inset(8);
+    assistantTextTrailingConstraint =
+        ui::layout(assistantTextMessageLabel).trailing().equalTo(assistantView).trailing().offset(-textTrailingInset);
     // assistant picture: inside the bubble's 8-point insets, bottom −8, 10 below the text
     ui::layout(assistantImageMessageImageView).horizontalEdges().equalTo(assistantView).inset(8);
     ui::layout(assistantImageMessageImageView).bottom().equalTo(assistantView).bottom().offset(-8);
@@ -113,15 +120,20 @@ void ChatCell::setupLayout() {
     userLabelTopConstraint = ui::layout(userTextMessageLabel).top().equalTo(userImageMessageImageView).bottom();
 
     // speaking indicator: on the assistant bubble's bottom trailing corner, inset 8; 15 × 15
-    ui::layout(loadingSpeechView).bottom().trailing().equalTo(assistantView).inset(8 * s);
-    ui::layout(loadingSpeechView).size().equalTo(QSizeF(15 * s, 15 * s));
+    ui::layout(loadingSpeechView).bottom().trailing().equalTo(assistantView).inset(speakingInset * s);
+    ui::layout(loadingSpeechView).size().equalTo(QSizeF(speakingSide * s, speakingSide * s));
 }
 
 void ChatCell::configure(const MessageModel& message) {
     messageModel = message;
     const bool assistantSide = message.role == "system" || message.role == "assistant";
-    if (assistantSide && message.id == ChatScreenState::speakingMessageId) loadingSpeechView->startAnimating();
+    const bool speaking = assistantSide && message.id == ChatScreenState::speakingMessageId;
+    if (speaking) loadingSpeechView->startAnimating();
     else loadingSpeechView->stopAnimating();
+    // The indicator sits at the end of the last line: the text keeps out of its column.
+    const double s = designScale();
+    assistantTextTrailingConstraint.setConstant(speaking ? -(speakingInset + speakingSide + speakingGap) * s
+                                                         : -textTrailingInset);
 
     const QString content = QString::fromStdString(message.content);
     const bool hasImage = message.image.hasText();

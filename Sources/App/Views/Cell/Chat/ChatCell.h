@@ -58,6 +58,7 @@ private:
     void setupLayout();
     void loadAssistantPicture(const QString& urlText);
 
+    ui::LayoutConstraint assistantTextTrailingConstraint;  // leaves room for the speaking indicator
     ui::LayoutConstraint assistantImageTopConstraint;
     ui::LayoutConstraint assistantImageHeightConstraint;
     ui::LayoutConstraint userLabelTopConstraint;

@@ -49,6 +49,9 @@ void TutorDragCell::setupLayout() {
     layout(tutorNameLabel).leading().equalTo(tutorIconLabel).trailing().offset(12 * s);
     layout(tutorNameLabel).centerY().equalTo(frameView);
     layout(tutorNameLabel).trailing().lessThanOrEqualTo(dragIcon).leading().offset(-8 * s);
+    // A name too long for the row gives way (and ends in "…"); the handle never does.
+    ui::setContentCompressionResistancePriority(tutorNameLabel, Qt::Horizontal, ui::LayoutPriority::defaultLow);
+    ui::setContentCompressionResistancePriority(dragIcon, Qt::Horizontal, ui::LayoutPriority::required);
     // handle: 8 in from the right, centred, its image's size
     layout(dragIcon).trailing().equalTo(frameView).trailing().offset(-8 * s);
     layout(dragIcon).centerY().equalTo(frameView);
