@@ -10,6 +10,7 @@
 #include "Views/Popup/RatingPopup.h"
 #include "Views/Popup/UpdateTitleChatPopup.h"
 
+#include "Dispatch/TestScheduler.h"
 #include "Widgets/ActivityIndicator.h"
 #include "Widgets/Label.h"
 
@@ -34,6 +35,14 @@ QImage photo(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(96, 140, 190));
     return image;
+}
+
+std::string base64Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toBase64().toStdString();
 }
 
 }  // namespace
@@ -420,6 +429,56 @@ TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
     EXPECT_EQ(chat->messageList.at(0)->id, "u1");
     EXPECT_EQ(chat->messageList.at(0)->content, "First, but better");
     EXPECT_FALSE(probe().editMessageModel().has_value());
+}
+
+TEST_F(ChatScreenFixture, AnEditClosedOrReplacedWhileItsPhotoIsScaledChangesNoMessage) {
+    struct Case {
+        const char* name;
+        std::function<void()> interrupt;
+        std::optional<std::string> editingAfter;  // the edit open once the scaled photo is back
+    };
+    const Case cases[] = {
+        {"Edit on another message", [&] { screen->contextMenuActions(ui::IndexPath{0, 2})[2].handler(); }, "u2"},
+        {"the banner's close button", [&] { screen->inputChatView->editCloseButton->click(); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Schedulers::installAll(time.scheduler);
+        backend.clearRequests();
+        storeChat("c1", {message("u1", "user", "First", base64Png(photo(64, 48))), message("a1", "assistant", "Answer one"),
+                         message("u2", "user", "Second")});
+        open("c1");
+        screen->contextMenuActions(ui::IndexPath{0, 0})[2].handler();
+        advance(0.5);
+        ASSERT_EQ(probe().editMessageModel().value_or(MessageModel()).id, "u1");
+        ASSERT_TRUE(probe().imageMess().has_value());
+
+        // The photo is scaled off the main thread; here the scale waits until the test lets it go.
+        auto scaler = std::make_shared<TestScheduler>();
+        Schedulers::install(time.scheduler, scaler, time.scheduler, time.scheduler);
+        screen->inputChatView->inputTextView->setText("First, rewritten");
+        settle();
+        screen->inputChatView->sendButton->click();
+        settle();
+        ASSERT_GT(scaler->pendingCount(), 0u) << "the photo is being scaled";
+        ASSERT_TRUE(screen->isLoading());
+
+        c.interrupt();
+        advance(0.5);
+        scaler->runUntilIdle();
+        settle();
+
+        const ChatPtr chat = storedChat("c1");
+        ASSERT_EQ(chat->messageList.size(), 3u) << "nothing was rewritten or dropped";
+        EXPECT_EQ(chat->messageList.at(0)->content, "First");
+        EXPECT_EQ(chat->messageList.at(2)->content, "Second");
+        EXPECT_FALSE(chat->messageList.at(2)->image.has_value());
+        EXPECT_TRUE(backend.requests("/chat").empty()) << "nothing is sent for an edit that was closed";
+        EXPECT_FALSE(screen->isLoading()) << "the send button takes clicks again";
+        EXPECT_FALSE(screen->errorPopup->isVisible());
+        EXPECT_EQ(probe().editMessageModel() ? std::optional<std::string>(probe().editMessageModel()->id) : std::nullopt,
+                  c.editingAfter);
+    }
 }
 
 TEST_F(ChatScreenFixture, ReadAndSaveImageActions) {
