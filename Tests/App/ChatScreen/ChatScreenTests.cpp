@@ -10,7 +10,9 @@
 #include "Views/Popup/RatingPopup.h"
 #include "Views/Popup/UpdateTitleChatPopup.h"
 
+#include "Analytics/Analytics.h"
 #include "Dispatch/TestScheduler.h"
+#include "Services/ChatHistoryStore.h"
 #include "Widgets/ActivityIndicator.h"
 #include "Widgets/Label.h"
 
@@ -43,6 +45,12 @@ std::string base64Png(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toBase64().toStdString();
+}
+
+int eventCount(const Analytics::MemorySink& events, const std::string& name, const std::string& value) {
+    int n = 0;
+    for (const auto& e : events.events()) n += e.name == name && e.params && e.params->value("value", "") == value;
+    return n;
 }
 
 }  // namespace
@@ -385,6 +393,40 @@ TEST_F(ChatScreenFixture, AGeneratedPictureThatDoesNotLoadIsNotStored) {
         EXPECT_NE(lastAPIError->message.find("could not be loaded"), std::string::npos) << lastAPIError->message;
         backend.clearFaults();
     }
+}
+
+TEST_F(ChatScreenFixture, AGeneratedPictureTheHistoryCannotTakeIsAFailure) {
+    Analytics::MemorySink events;
+    storeChat("c1", {});
+    open("c1");
+    // The history takes the user's request but refuses the picture's message.
+    ASSERT_TRUE(ChatHistoryStore::openDefault().value()->db().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON message WHEN NEW.image LIKE 'http%' "
+        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END").ok());
+    screen->setOutputMode(false);
+    typeAndSend("A tram on a hill at sunset");
+    QElapsedTimer real;
+    real.start();
+    double virtualSeconds = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const double due = 2.0 * double(real.elapsed()) / 1000.0;
+            if (due > virtualSeconds) time.advance(due - virtualSeconds);
+            virtualSeconds = std::max(virtualSeconds, due);
+            settle();
+            return screen->errorPopup->isVisible();
+        },
+        15000));
+    EXPECT_EQ(storedChat("c1")->messageList.size(), 1u) << "only the user's request is stored";
+    EXPECT_FALSE(probe().isProcessing()) << "the pending row goes";
+    ASSERT_TRUE(lastAPIError.has_value());
+    EXPECT_NE(lastAPIError->message.find("could not be saved"), std::string::npos) << lastAPIError->message;
+    EXPECT_NE(lastAPIError->message.find("disk is full"), std::string::npos) << lastAPIError->message;
+    EXPECT_EQ(eventCount(events, "api_request", "fail"), 1);
+    EXPECT_EQ(eventCount(events, "api_request", "success"), 0);
+    EXPECT_EQ(eventCount(events, "api_success", "chat"), 0);
+    EXPECT_EQ(eventCount(events, "api_error", "chat"), 1);
+    EXPECT_FALSE(logged("===> image reply: "));
 }
 
 TEST_F(ChatScreenFixture, LongPressMenuOffersActionsByKindOfMessage) {

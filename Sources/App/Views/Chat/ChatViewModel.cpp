@@ -233,9 +233,10 @@ void ChatViewModel::saveAssistantAnswer(const std::string& chatId, const std::st
     storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", answer, std::nullopt), std::move(completion));
 }
 
-void ChatViewModel::saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt) {
+void ChatViewModel::saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt,
+                                       MessageCompletion completion) {
     assertMainThread();
-    storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", prompt, pictureURL), nullptr);
+    storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", prompt, pictureURL), std::move(completion));
 }
 
 void ChatViewModel::storeAfterDelay(const std::string& chatId, MessageModel message, MessageCompletion completion) {

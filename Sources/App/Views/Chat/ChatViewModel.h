@@ -86,8 +86,11 @@ public:
                                           const std::string& chatId, ImageCompletion completion);
     // The outcome of a finished job: its first output when it succeeded with an http(s) address.
     static Result<std::string> pollImageStatus(const GetGenerateArayResultModel& state, const Error& defaultError);
-    // Appends the picture as an assistant message (prompt as text) after the same delay.
-    void saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt);
+    // Appends the picture as an assistant message (prompt as text) after the same delay and
+    // completes with the stored message, or with the error when the history cannot be read or
+    // written: a picture that is not stored is no success.
+    void saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt,
+                            MessageCompletion completion);
 
     // Up to five chats started from an input bar, most recently edited first.
     std::vector<ChatPtr> recentChats() const;
