@@ -2,7 +2,9 @@
 #include "PngWriter.h"
 #include "Widgets/Label.h"
 
+#include "Views/Cell/Chat/HistoryCell.h"
 #include "Views/Components/ChatHeader.h"
+#include "Views/TabChat/TabChatViewController.h"
 #include "Views/ImageTap/ImageTapViewController.h"
 #include "Views/Popup/ActionChatPopup.h"
 #include "Views/Popup/ErrorPopup.h"
@@ -81,6 +83,70 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     advance(0.5);
     EXPECT_TRUE(waitUntil([&] { return rowVisible(0, 31); }, 2000)) << "the reply is scrolled into view";
     EXPECT_EQ(backend.requests("/tts").size(), 0u) << "muted: nothing is read aloud";
+}
+
+TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownInTheChatTab) {
+    struct Case {
+        const char* name;
+        bool picture;
+    };
+    for (const Case c : {Case{"an answer", false}, Case{"a picture", true}}) {
+        SCOPED_TRACE(c.name);
+        storeChat("c1", history(2));
+        // The conversation opened from the Chat tab, as a person reaches it.
+        TabChatViewController::Dependencies tabDeps;
+        tabDeps.speechToTextService =
+            std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<TestMicrophone>());
+        QPointer<TabChatViewController> tab = new TabChatViewController(std::move(tabDeps));
+        navigation = new ui::NavigationController(tab);
+        window->show();
+        ui::setRootViewController(window, navigation);
+        ChatViewController::Dependencies deps;
+        deps.speechToTextService =
+            std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<TestMicrophone>());
+        screen = new ChatViewController(std::move(deps));
+        screen->setConversation("c1");
+        navigation->pushViewController(screen, false);
+        QApplication::setActiveWindow(window);
+        settle();
+        advance(0.7);
+        screen->setOutputMode(!c.picture);
+
+        // The question goes out and the person goes back before its reply comes.
+        backend.clearRequests();
+        backend.holdRoute("/chat");
+        typeAndSend("Where should we go next?");
+        ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+        navigation->popViewController(false);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(screen.isNull()) << "the conversation screen is gone";
+        backend.releaseRoute("/chat");
+
+        QElapsedTimer real;
+        real.start();
+        double virtualSeconds = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const double due = 2.0 * double(real.elapsed()) / 1000.0;
+                if (due > virtualSeconds) time.advance(due - virtualSeconds);
+                virtualSeconds = std::max(virtualSeconds, due);
+                settle();
+                return storedChat("c1")->messageList.size() == 4;
+            },
+            15000));
+        const MessagePtr answer = storedChat("c1")->messageList.last();
+        EXPECT_EQ(answer->role, "assistant");
+        EXPECT_EQ(answer->image.has_value(), c.picture);
+        EXPECT_NE(answer->content.find("Where should we go next?"), std::string::npos) << answer->content;
+
+        // The Chat tab's card of the conversation shows the answer as its last message.
+        settle();
+        auto* card = qobject_cast<HistoryCell*>(tab->historyTableView->cellForRow({0, 1}));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->messageLabel->text().toStdString(), answer->content.substr(0, answer->content.find('\n')));
+        backend.clearFaults();
+    }
 }
 
 TEST_F(ChatScreenFixture, ReplyIsReadAloudUnlessMutedAndAgainAfterTheScreenWasCovered) {
