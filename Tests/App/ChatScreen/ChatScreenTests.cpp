@@ -2,7 +2,9 @@
 #include "PngWriter.h"
 #include "Widgets/Label.h"
 
+#include "Views/Cell/Chat/HistoryCell.h"
 #include "Views/Components/ChatHeader.h"
+#include "Views/TabChat/TabChatViewController.h"
 #include "Views/ImageTap/ImageTapViewController.h"
 #include "Views/Popup/ActionChatPopup.h"
 #include "Views/Popup/ErrorPopup.h"
@@ -10,6 +12,9 @@
 #include "Views/Popup/RatingPopup.h"
 #include "Views/Popup/UpdateTitleChatPopup.h"
 
+#include "Analytics/Analytics.h"
+#include "Dispatch/TestScheduler.h"
+#include "Services/ChatHistoryStore.h"
 #include "Widgets/ActivityIndicator.h"
 #include "Widgets/Label.h"
 
@@ -34,6 +39,20 @@ QImage photo(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(96, 140, 190));
     return image;
+}
+
+std::string base64Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toBase64().toStdString();
+}
+
+int eventCount(const Analytics::MemorySink& events, const std::string& name, const std::string& value) {
+    int n = 0;
+    for (const auto& e : events.events()) n += e.name == name && e.params && e.params->value("value", "") == value;
+    return n;
 }
 
 }  // namespace
@@ -64,6 +83,70 @@ TEST_F(ChatScreenFixture, TypedMessageShowsPendingRowThenTheReplyAfterTheDelaySc
     advance(0.5);
     EXPECT_TRUE(waitUntil([&] { return rowVisible(0, 31); }, 2000)) << "the reply is scrolled into view";
     EXPECT_EQ(backend.requests("/tts").size(), 0u) << "muted: nothing is read aloud";
+}
+
+TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownInTheChatTab) {
+    struct Case {
+        const char* name;
+        bool picture;
+    };
+    for (const Case c : {Case{"an answer", false}, Case{"a picture", true}}) {
+        SCOPED_TRACE(c.name);
+        storeChat("c1", history(2));
+        // The conversation opened from the Chat tab, as a person reaches it.
+        TabChatViewController::Dependencies tabDeps;
+        tabDeps.speechToTextService =
+            std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<TestMicrophone>());
+        QPointer<TabChatViewController> tab = new TabChatViewController(std::move(tabDeps));
+        navigation = new ui::NavigationController(tab);
+        window->show();
+        ui::setRootViewController(window, navigation);
+        ChatViewController::Dependencies deps;
+        deps.speechToTextService =
+            std::make_unique<SpeechToTextService>(std::make_shared<ScriptedSpeechRecognizer>(), std::make_shared<TestMicrophone>());
+        screen = new ChatViewController(std::move(deps));
+        screen->setConversation("c1");
+        navigation->pushViewController(screen, false);
+        QApplication::setActiveWindow(window);
+        settle();
+        advance(0.7);
+        screen->setOutputMode(!c.picture);
+
+        // The question goes out and the person goes back before its reply comes.
+        backend.clearRequests();
+        backend.holdRoute("/chat");
+        typeAndSend("Where should we go next?");
+        ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+        navigation->popViewController(false);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(screen.isNull()) << "the conversation screen is gone";
+        backend.releaseRoute("/chat");
+
+        QElapsedTimer real;
+        real.start();
+        double virtualSeconds = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const double due = 2.0 * double(real.elapsed()) / 1000.0;
+                if (due > virtualSeconds) time.advance(due - virtualSeconds);
+                virtualSeconds = std::max(virtualSeconds, due);
+                settle();
+                return storedChat("c1")->messageList.size() == 4;
+            },
+            15000));
+        const MessagePtr answer = storedChat("c1")->messageList.last();
+        EXPECT_EQ(answer->role, "assistant");
+        EXPECT_EQ(answer->image.has_value(), c.picture);
+        EXPECT_NE(answer->content.find("Where should we go next?"), std::string::npos) << answer->content;
+
+        // The Chat tab's card of the conversation shows the answer as its last message.
+        settle();
+        auto* card = qobject_cast<HistoryCell*>(tab->historyTableView->cellForRow({0, 1}));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->messageLabel->text().toStdString(), answer->content.substr(0, answer->content.find('\n')));
+        backend.clearFaults();
+    }
 }
 
 TEST_F(ChatScreenFixture, ReplyIsReadAloudUnlessMutedAndAgainAfterTheScreenWasCovered) {
@@ -378,6 +461,40 @@ TEST_F(ChatScreenFixture, AGeneratedPictureThatDoesNotLoadIsNotStored) {
     }
 }
 
+TEST_F(ChatScreenFixture, AGeneratedPictureTheHistoryCannotTakeIsAFailure) {
+    Analytics::MemorySink events;
+    storeChat("c1", {});
+    open("c1");
+    // The history takes the user's request but refuses the picture's message.
+    ASSERT_TRUE(ChatHistoryStore::openDefault().value()->db().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON message WHEN NEW.image LIKE 'http%' "
+        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END").ok());
+    screen->setOutputMode(false);
+    typeAndSend("A tram on a hill at sunset");
+    QElapsedTimer real;
+    real.start();
+    double virtualSeconds = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const double due = 2.0 * double(real.elapsed()) / 1000.0;
+            if (due > virtualSeconds) time.advance(due - virtualSeconds);
+            virtualSeconds = std::max(virtualSeconds, due);
+            settle();
+            return screen->errorPopup->isVisible();
+        },
+        15000));
+    EXPECT_EQ(storedChat("c1")->messageList.size(), 1u) << "only the user's request is stored";
+    EXPECT_FALSE(probe().isProcessing()) << "the pending row goes";
+    ASSERT_TRUE(lastAPIError.has_value());
+    EXPECT_NE(lastAPIError->message.find("could not be saved"), std::string::npos) << lastAPIError->message;
+    EXPECT_NE(lastAPIError->message.find("disk is full"), std::string::npos) << lastAPIError->message;
+    EXPECT_EQ(eventCount(events, "api_request", "fail"), 1);
+    EXPECT_EQ(eventCount(events, "api_request", "success"), 0);
+    EXPECT_EQ(eventCount(events, "api_success", "chat"), 0);
+    EXPECT_EQ(eventCount(events, "api_error", "chat"), 1);
+    EXPECT_FALSE(logged("===> image reply: "));
+}
+
 TEST_F(ChatScreenFixture, LongPressMenuOffersActionsByKindOfMessage) {
     storeChat("c1", {message("u", "user", "Hi there"), message("p", "assistant", "https://img.test/tram.png"),
                      message("a", "assistant", "Hello!"), message("s", "system", "Be kind")});
@@ -420,6 +537,56 @@ TEST_F(ChatScreenFixture, EditRewritesTheMessageAndDropsTheLaterOnes) {
     EXPECT_EQ(chat->messageList.at(0)->id, "u1");
     EXPECT_EQ(chat->messageList.at(0)->content, "First, but better");
     EXPECT_FALSE(probe().editMessageModel().has_value());
+}
+
+TEST_F(ChatScreenFixture, AnEditClosedOrReplacedWhileItsPhotoIsScaledChangesNoMessage) {
+    struct Case {
+        const char* name;
+        std::function<void()> interrupt;
+        std::optional<std::string> editingAfter;  // the edit open once the scaled photo is back
+    };
+    const Case cases[] = {
+        {"Edit on another message", [&] { screen->contextMenuActions(ui::IndexPath{0, 2})[2].handler(); }, "u2"},
+        {"the banner's close button", [&] { screen->inputChatView->editCloseButton->click(); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Schedulers::installAll(time.scheduler);
+        backend.clearRequests();
+        storeChat("c1", {message("u1", "user", "First", base64Png(photo(64, 48))), message("a1", "assistant", "Answer one"),
+                         message("u2", "user", "Second")});
+        open("c1");
+        screen->contextMenuActions(ui::IndexPath{0, 0})[2].handler();
+        advance(0.5);
+        ASSERT_EQ(probe().editMessageModel().value_or(MessageModel()).id, "u1");
+        ASSERT_TRUE(probe().imageMess().has_value());
+
+        // The photo is scaled off the main thread; here the scale waits until the test lets it go.
+        auto scaler = std::make_shared<TestScheduler>();
+        Schedulers::install(time.scheduler, scaler, time.scheduler, time.scheduler);
+        screen->inputChatView->inputTextView->setText("First, rewritten");
+        settle();
+        screen->inputChatView->sendButton->click();
+        settle();
+        ASSERT_GT(scaler->pendingCount(), 0u) << "the photo is being scaled";
+        ASSERT_TRUE(screen->isLoading());
+
+        c.interrupt();
+        advance(0.5);
+        scaler->runUntilIdle();
+        settle();
+
+        const ChatPtr chat = storedChat("c1");
+        ASSERT_EQ(chat->messageList.size(), 3u) << "nothing was rewritten or dropped";
+        EXPECT_EQ(chat->messageList.at(0)->content, "First");
+        EXPECT_EQ(chat->messageList.at(2)->content, "Second");
+        EXPECT_FALSE(chat->messageList.at(2)->image.has_value());
+        EXPECT_TRUE(backend.requests("/chat").empty()) << "nothing is sent for an edit that was closed";
+        EXPECT_FALSE(screen->isLoading()) << "the send button takes clicks again";
+        EXPECT_FALSE(screen->errorPopup->isVisible());
+        EXPECT_EQ(probe().editMessageModel() ? std::optional<std::string>(probe().editMessageModel()->id) : std::nullopt,
+                  c.editingAfter);
+    }
 }
 
 TEST_F(ChatScreenFixture, ReadAndSaveImageActions) {

@@ -71,9 +71,19 @@ void ChatImageChain::start(std::shared_ptr<ChatViewModel> viewModel, std::string
                         chain->finish(Error{"", -1, "The picture was made but could not be loaded: " + loaded.error().message});
                         return;
                     }
-                    chain->viewModel->saveGeneratedImage(chain->chatId, url, chain->prompt);
-                    AnalyticService::logEvent(Event::api_request, Json{{"value", "success"}});
-                    chain->finish(url);
+                    // The picture is a success only once its conversation holds it.
+                    chain->viewModel->saveGeneratedImage(chain->chatId, url, chain->prompt,
+                                                         [chain, url](Result<MessageModel> stored) {
+                        if (!chain->self) return;
+                        if (!stored.ok()) {
+                            AnalyticService::logEvent(Event::api_request, Json{{"value", "fail"}});
+                            chain->finish(Error{"", -1, "The picture was made but could not be saved: " +
+                                                            stored.error().message});
+                            return;
+                        }
+                        AnalyticService::logEvent(Event::api_request, Json{{"value", "success"}});
+                        chain->finish(url);
+                    });
                 });
             });
     });

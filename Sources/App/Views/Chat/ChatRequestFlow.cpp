@@ -89,17 +89,16 @@ void ChatRequestFlow::fetchAccessToken(const std::shared_ptr<BaseViewModel>& vie
 
 void ChatRequestFlow::requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
                                   QObject* context, std::function<void(Result<MessageModel>)> done) {
-    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    APIClient::sendChat(chatId, [weakViewModel, chatId, done = ChatViewModel::MessageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
-        ChatViewModel::handleChatResponse(response, weakViewModel, chatId, done);
+    // The view model is held until the answer is stored: leaving the screen drops only done.
+    APIClient::sendChat(chatId, [viewModel, chatId, done = ChatViewModel::MessageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
+        ChatViewModel::handleChatResponse(response, viewModel, chatId, done);
     });
 }
 
 void ChatRequestFlow::requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
                                    QObject* context, std::function<void(Result<std::string>)> done) {
-    std::weak_ptr<ChatViewModel> weakViewModel = viewModel;
-    APIClient::generateImagePrompt(chatId, [weakViewModel, chatId, done = ChatViewModel::ImageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
-        ChatViewModel::handleImagePromptResponse(response, weakViewModel, chatId, done);
+    APIClient::generateImagePrompt(chatId, [viewModel, chatId, done = ChatViewModel::ImageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
+        ChatViewModel::handleImagePromptResponse(response, viewModel, chatId, done);
     });
 }
 

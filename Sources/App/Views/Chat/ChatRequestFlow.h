@@ -56,7 +56,8 @@ public:
     void handleChatReply(const Result<MessageModel>& result);
 
     // The request steps the flow shares with screens that run their own cycle. The view model is
-    // held weakly; done is dropped when context (the asking screen; null: none) has gone.
+    // held until the reply is stored, so a reply is kept in its conversation when the screen has
+    // gone; done is dropped when context (the asking screen; null: none) has gone.
     // Asks for an access token for clientId; done gets whether it was stored.
     static void fetchAccessToken(const std::shared_ptr<BaseViewModel>& viewModel, const std::string& clientId,
                                  std::int64_t now, QObject* context, std::function<void(bool success)> done);

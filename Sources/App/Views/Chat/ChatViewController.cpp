@@ -379,6 +379,7 @@ void ChatViewController::presentInputImagePopup() {
 
 void ChatViewController::cancelEdit() {
     editMessageModel.reset();
+    ++editSession;
     resetInputBar();
     imageMess.reset();
     chatMode = isKeyboardShowing ? ChatInputMode::typing : ChatInputMode::collapsed;

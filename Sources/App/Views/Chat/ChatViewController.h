@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -217,6 +218,8 @@ private:
     // chatModel's messages, read when the conversation is shown and held while it is.
     MessageListPtr chatMessages;
     std::optional<MessageModel> editMessageModel;
+    // Counts every edit begun or closed, so that work started for one edit can tell it is over.
+    std::uint64_t editSession = 0;
     std::unique_ptr<ImagePicker> imagePicker;
 
     void setupLayout();
@@ -227,7 +230,7 @@ private:
     void presentErrorPopup();
     void sendAfterStoring();
     bool isMuted() const;
-    void applyEditedMessage(const std::optional<std::string>& image);
+    void applyEditedMessage(const MessageModel& original, const std::optional<std::string>& image);
     void sendStoredConversation();
     QString inputText() const;
     void setInputText(const std::string& text);

@@ -122,6 +122,7 @@ void ChatViewController::beginEditMessage(const MessageModel& message) {
     imageMess = image;
     inputChatView->update(chatMode, imageMess);
     editMessageModel = message;
+    ++editSession;
     setInputText(message.content);
     sendButtonState = SendButtonState::send;
     inputChatView->sendButton->setState(sendButtonState);

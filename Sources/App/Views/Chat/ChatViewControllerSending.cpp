@@ -99,11 +99,22 @@ void ChatViewController::submitMessage() {
     if (editMessageModel) {
         if (!imageMess) {
             oxulog::line("===> Edit message 2");
-            applyEditedMessage(std::nullopt);
+            applyEditedMessage(*editMessageModel, std::nullopt);
             return;
         }
+        // The banner's close button and "Edit" on another message stay live while the photo is
+        // scaled: the scaled photo belongs to the edit that was open when the send started, and
+        // is dropped when that edit was closed or another one began in the meantime.
+        const MessageModel edited = *editMessageModel;
+        const std::uint64_t edit = editSession;
         imageService.resizeToBase64Async(*imageMess, viewModel->remoteConfigManager.maximumInputImageSizePublisher.value(),
-                                         this, [this](std::optional<std::string> image) {
+                                         this, [this, edited, edit](std::optional<std::string> image) {
+                                             if (edit != editSession) {
+                                                 oxulog::line("===> Edit message closed while its photo was scaled");
+                                                 submitting = false;
+                                                 stopLoading();
+                                                 return;
+                                             }
                                              if (!image || image->empty()) {
                                                  oxulog::line("===> Edit message 3");
                                                  showFailure(Error{"", -1, "The photo could not be prepared for sending."});
@@ -111,7 +122,7 @@ void ChatViewController::submitMessage() {
                                              }
                                              oxulog::line("===> Edit message 4: " + std::to_string(image->size()) +
                                                           " chars of base64 PNG");
-                                             applyEditedMessage(image);
+                                             applyEditedMessage(edited, image);
                                          });
         return;
     }
@@ -129,8 +140,8 @@ void ChatViewController::submitMessage() {
         });
 }
 
-void ChatViewController::applyEditedMessage(const std::optional<std::string>& image) {
-    const MessageModel edited(editMessageModel->id, editMessageModel->role, textInput, image);
+void ChatViewController::applyEditedMessage(const MessageModel& original, const std::optional<std::string>& image) {
+    const MessageModel edited(original.id, original.role, textInput, image);
     if (auto written = viewModel->modelManager.editMessage(chatId, edited); !written) {
         showFailure(written.error());
         return;

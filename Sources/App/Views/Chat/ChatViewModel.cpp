@@ -31,19 +31,17 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 
 bool isWebAddress(const std::string& text) { return canOpenURLString(QString::fromStdString(text)); }
 
-// Reads the assistant's answer from a chat response for a view model that may have gone. A
-// failed answer goes to the completion; a good one to onAnswer with the view model.
+// Reads the assistant's answer from a chat response. A failed answer goes to the completion; a
+// good one to onAnswer.
 template <typename Completion, typename OnAnswer>
-void withAnswer(const JsonResponse& response, const std::weak_ptr<ChatViewModel>& viewModel, const Completion& completion,
+void withAnswer(const JsonResponse& response, const ChatViewModel& viewModel, const Completion& completion,
                 OnAnswer onAnswer) {
-    auto self = viewModel.lock();
-    if (!self) return;
-    auto answer = ChatReplyReader::answer(response, self->defaultError);
+    auto answer = ChatReplyReader::answer(response, viewModel.defaultError);
     if (!answer.ok()) {
         if (completion) completion(answer.error());
         return;
     }
-    onAnswer(self, answer.value());
+    onAnswer(answer.value());
 }
 
 }  // namespace
@@ -215,16 +213,16 @@ void ChatViewModel::requestGreeting(const std::string& chatId, QObject* context,
     if (completion) completion = whileAlive(context, std::move(completion));
     const std::string greeting = greetingPrompt(chatId);
     oxulog::line("===> greetig: " + greeting);
-    std::weak_ptr<ChatViewModel> weak = std::static_pointer_cast<ChatViewModel>(shared_from_this());
-    APIClient::sendGreeting(greeting, chatId, [weak, chatId, completion](const JsonResponse& response) {
-        handleChatResponse(response, weak, chatId, completion);
+    auto self = std::static_pointer_cast<ChatViewModel>(shared_from_this());
+    APIClient::sendGreeting(greeting, chatId, [self, chatId, completion](const JsonResponse& response) {
+        handleChatResponse(response, self, chatId, completion);
     });
 }
 
-void ChatViewModel::handleChatResponse(const JsonResponse& response, std::weak_ptr<ChatViewModel> viewModel,
+void ChatViewModel::handleChatResponse(const JsonResponse& response, const std::shared_ptr<ChatViewModel>& viewModel,
                                        const std::string& chatId, MessageCompletion completion) {
-    withAnswer(response, viewModel, completion, [&](const std::shared_ptr<ChatViewModel>& self, const std::string& answer) {
-        self->saveAssistantAnswer(chatId, answer, std::move(completion));
+    withAnswer(response, *viewModel, completion, [&](const std::string& answer) {
+        viewModel->saveAssistantAnswer(chatId, answer, std::move(completion));
     });
 }
 
@@ -233,9 +231,10 @@ void ChatViewModel::saveAssistantAnswer(const std::string& chatId, const std::st
     storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", answer, std::nullopt), std::move(completion));
 }
 
-void ChatViewModel::saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt) {
+void ChatViewModel::saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt,
+                                       MessageCompletion completion) {
     assertMainThread();
-    storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", prompt, pictureURL), nullptr);
+    storeAfterDelay(chatId, MessageModel(uuid::upper(), "assistant", prompt, pictureURL), std::move(completion));
 }
 
 void ChatViewModel::storeAfterDelay(const std::string& chatId, MessageModel message, MessageCompletion completion) {
@@ -272,11 +271,11 @@ void ChatViewModel::storeAfterDelay(const std::string& chatId, MessageModel mess
     Schedulers::main()->scheduleAfter(static_cast<double>(std::max<std::int64_t>(0, version->delay)), append);
 }
 
-void ChatViewModel::handleImagePromptResponse(const JsonResponse& response, std::weak_ptr<ChatViewModel> viewModel,
+void ChatViewModel::handleImagePromptResponse(const JsonResponse& response, const std::shared_ptr<ChatViewModel>& viewModel,
                                               const std::string& chatId, ImageCompletion completion) {
-    withAnswer(response, viewModel, completion, [&](const std::shared_ptr<ChatViewModel>& self, const std::string& answer) {
-        self->outputImagePrompt = answer;
-        ChatImageChain::start(self, chatId, answer, std::move(completion));
+    withAnswer(response, *viewModel, completion, [&](const std::string& answer) {
+        viewModel->outputImagePrompt = answer;
+        ChatImageChain::start(viewModel, chatId, answer, std::move(completion));
     });
 }
 

@@ -71,8 +71,10 @@ public:
     // Sends the task greeting of the chat; the answer is stored like any reply, and completion is
     // dropped when context (null: none) has gone.
     void requestGreeting(const std::string& chatId, QObject* context, MessageCompletion completion);
-    // Reads a chat or greeting reply and stores the answer; nothing when the view model is gone.
-    static void handleChatResponse(const JsonResponse& response, std::weak_ptr<ChatViewModel> viewModel,
+    // Reads a chat or greeting reply and stores the answer in chatId's conversation. The reply
+    // step holds the view model until then, so an answer that comes after its screen has gone is
+    // stored all the same; only the completion (the screen's part) is guarded by its caller.
+    static void handleChatResponse(const JsonResponse& response, const std::shared_ptr<ChatViewModel>& viewModel,
                                    const std::string& chatId, MessageCompletion completion);
     // Appends the assistant's answer after the chat's model version's delay (at once when the
     // chat or its version is unknown) and completes with it, or with the error when the history
@@ -81,13 +83,17 @@ public:
 
     // Reads the prompt-rewriting reply and runs the picture chain for chatId: image job, polling
     // (bounded), storing the picture with this reply's prompt. Completes with the picture's
-    // address or an error; nothing when the view model is gone before the reply.
-    static void handleImagePromptResponse(const JsonResponse& response, std::weak_ptr<ChatViewModel> viewModel,
+    // address once it is stored, or an error. Held like handleChatResponse: a picture asked for
+    // before its screen went is still made and stored.
+    static void handleImagePromptResponse(const JsonResponse& response, const std::shared_ptr<ChatViewModel>& viewModel,
                                           const std::string& chatId, ImageCompletion completion);
     // The outcome of a finished job: its first output when it succeeded with an http(s) address.
     static Result<std::string> pollImageStatus(const GetGenerateArayResultModel& state, const Error& defaultError);
-    // Appends the picture as an assistant message (prompt as text) after the same delay.
-    void saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt);
+    // Appends the picture as an assistant message (prompt as text) after the same delay and
+    // completes with the stored message, or with the error when the history cannot be read or
+    // written: a picture that is not stored is no success.
+    void saveGeneratedImage(const std::string& chatId, const std::string& pictureURL, const std::string& prompt,
+                            MessageCompletion completion);
 
     // Up to five chats started from an input bar, most recently edited first.
     std::vector<ChatPtr> recentChats() const;
