@@ -25,7 +25,7 @@ VoidResult SpeechToTextService::availability() const {
 
 VoidResult SpeechToTextService::startRecording(Callback callback) {
     if (auto recognizer = speechRecognizer->availability(); !recognizer) {
-        oxulog::line("Speech recognition not available");
+        oxulog::warning("Speech recognition not available");
         return recognizer;
     }
     // One microphone tap at a time: a running recording ends before the next begins.

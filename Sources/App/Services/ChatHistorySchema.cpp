@@ -74,6 +74,9 @@ objectstore::Schema ChatHistorySchema::schema() {
     // What a launch reads: the list and its chats. The messages (photos among them, most of the
     // file) are read per conversation, and a damaged page there fails that read only.
     s.checkedAtOpen = {"chat_list", "chat"};
+    // Every version had these three; a file without them (cut short, or some other SQLite file)
+    // is kept aside and a new history starts.
+    s.requiredTables = {"chat_list", "chat", "message"};
     return s;
 }
 

@@ -32,6 +32,17 @@ Result<std::shared_ptr<ChatHistoryStore>> ChatHistoryStore::openDefault() {
     return opened;
 }
 
+std::optional<ChatHistoryProblem> ChatHistoryStore::defaultProblem() {
+    auto store = openDefault();
+    if (!store) {
+        if (!Database::isNewerVersion(store.error())) return std::nullopt;
+        return ChatHistoryProblem{ChatHistoryProblem::Kind::newerVersion, defaultPath(), store.error()};
+    }
+    Database& database = store.value()->db();
+    if (!database.setAside()) return std::nullopt;
+    return ChatHistoryProblem{ChatHistoryProblem::Kind::keptAside, database.setAsidePath(), *database.setAside()};
+}
+
 Result<WrittenChatList> ChatHistoryStore::load(const std::string& id, bool& found) {
     found = false;
     ChatListModel list(id, {});

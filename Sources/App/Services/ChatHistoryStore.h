@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatHistoryProblem.h"
 #include "ChatHistoryWriter.h"
 #include "StoredChatMessages.h"
 #include "Foundation/Result.h"
@@ -57,6 +58,9 @@ public:
     // The store at defaultPath(), opened on first use and kept; a failed opening is tried again
     // on the next call, and a changed data folder (tests) opens the new file.
     static Result<std::shared_ptr<ChatHistoryStore>> openDefault();
+    // What kept the file at defaultPath() from being used as it was (it is opened if need be):
+    // kept aside, or written by a newer version; nothing when it is in use or merely failed.
+    static std::optional<ChatHistoryProblem> defaultProblem();
 
     // What was wrong with the file found at the path, when it had to be moved aside.
     const std::optional<Error>& setAside() const { return database->setAside(); }

@@ -42,8 +42,8 @@ QByteArray ImageService::pngData(const QImage& image, int compressionLevel) {
 std::optional<std::string> ImageService::resizeToBase64(const QImage& image, double maximumSide) const {
     if (image.isNull()) return std::nullopt;
     if (!(maximumSide > 0)) {
-        oxulog::line("===> image maximum side " + std::to_string(maximumSide) + " is not usable; using " +
-                     std::to_string(static_cast<int>(defaultMaximumSide)));
+        oxulog::warning("===> image maximum side " + std::to_string(maximumSide) + " is not usable; using " +
+                        std::to_string(static_cast<int>(defaultMaximumSide)));
         maximumSide = defaultMaximumSide;
     }
     QImage out = image;

@@ -46,20 +46,21 @@ void ModelManagerImpl::loadInitialState() {
 
     auto store = ChatHistoryStore::openDefault();
     if (!store) {
-        oxulog::line("===> history chat unavailable: " + store.error().message);
+        oxulog::warning("===> history chat unavailable: " + store.error().message);
         return;
     }
-    if (store.value()->setAside()) {
-        chatStoreProblem = store.value()->setAside();
-        oxulog::line("===> history chat: " + chatStoreProblem->message);
-    }
+    if (const auto& aside = store.value()->setAside()) oxulog::warning("===> history chat: " + aside->message);
     auto list = currentChatList(store.value());
     if (!list) {
-        oxulog::line("===> history chat unavailable: " + list.error().message);
+        oxulog::warning("===> history chat unavailable: " + list.error().message);
         return;
     }
     chatListPublisher.accept(list.value());
     oxulog::line("===> history chat: " + describe(*list.value()));
+}
+
+std::optional<ChatHistoryProblem> ModelManagerImpl::chatHistoryProblem() const {
+    return ChatHistoryStore::defaultProblem();
 }
 
 // The stored list record "1". It is created when missing (a lost database, or the first-run flag

@@ -48,9 +48,9 @@ public:
     rx::BehaviorRelay<VoiceConfigModel> voiceConfigPublisher{VoiceConfigModel{"alloy", false}};
     rx::BehaviorRelay<bool> showTabbarPopupPublisher{false};
 
-    // What was wrong with the chat-history file found at launch, when it was kept aside and an
-    // empty history started instead.
-    const std::optional<Error>& chatHistoryProblem() const { return chatStoreProblem; }
+    // What is wrong with the chat-history file: kept aside (an empty history started instead) or
+    // written by a newer version (nothing can be saved). The screens tell the person once.
+    std::optional<ChatHistoryProblem> chatHistoryProblem() const;
 
     // Tutors (setting "tutorList").
     void addTutor(const TutorModel& tutor);
@@ -92,6 +92,4 @@ private:
     VoidResult changeChatList(const std::function<void(ChatListModel& list)>& change);
     void storeHistory(std::vector<UsageHistoryTaskModel> history);
     void publishTutorList(const std::vector<TutorModel>& list);
-
-    std::optional<Error> chatStoreProblem;
 };

@@ -28,7 +28,7 @@ std::size_t StoredChatMessages::countLocked() const {
         return Unit{};
     });
     if (!done) {
-        oxulog::line("===> chat history unreadable: " + done.error().message);
+        oxulog::warning("===> chat history unreadable: " + done.error().message);
         return newest ? 1 : 0;  // not kept: the next call asks again
     }
     total = counted;
@@ -76,7 +76,7 @@ MessageListPtr StoredChatMessages::load() const {
     auto read = this->read(countLocked());
     if (!read) {
         // Nothing to show is better than a crash; the next call tries again.
-        oxulog::line("===> chat history unreadable: " + read.error().message);
+        oxulog::warning("===> chat history unreadable: " + read.error().message);
         return std::make_shared<const MessageVector>();
     }
     cache = read.value();

@@ -14,7 +14,7 @@ std::optional<std::string> StoredPhoto::read() const {
         return Unit{};
     });
     if (!done) {
-        oxulog::line("===> chat history unreadable: " + done.error().message);
+        oxulog::warning("===> chat history unreadable: " + done.error().message);
         return std::nullopt;
     }
     if (!text || text->size() != size) return std::nullopt;

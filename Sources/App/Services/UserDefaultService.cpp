@@ -60,5 +60,5 @@ void UserDefaultService::reportUnreadable(const std::string& key, const std::str
         std::lock_guard lock(mutex);
         if (!reported.insert({key, std::hash<std::string>{}(text)}).second) return;
     }
-    oxulog::line("Settings: the stored value of \"" + key + "\" is not of its type; the default is used");
+    oxulog::warning("Settings: the stored value of \"" + key + "\" is not of its type; the default is used");
 }

@@ -118,31 +118,31 @@ std::shared_ptr<const EmojiCatalogue> EmojiCatalogue::parse(const QByteArray& te
 std::shared_ptr<const EmojiCatalogue> EmojiCatalogue::load(const QString& path) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        oxulog::line(QStringLiteral("Emoji catalogue: cannot read the emoji test file \"%1\" (%2); the emoji picker stays empty")
-                         .arg(path, path.isEmpty() ? QStringLiteral("none found") : file.errorString())
-                         .toStdString());
+        oxulog::warning(QStringLiteral("Emoji catalogue: cannot read the emoji test file \"%1\" (%2); the emoji picker stays empty")
+                            .arg(path, path.isEmpty() ? QStringLiteral("none found") : file.errorString())
+                            .toStdString());
         return std::make_shared<EmojiCatalogue>();
     }
     // The real file is about 600 kB; anything far larger is not it.
     constexpr qint64 sizeLimit = 16 * 1024 * 1024;
     if (file.size() > sizeLimit) {
-        oxulog::line(QStringLiteral("Emoji catalogue: \"%1\" is too large to be the emoji test file; the emoji picker stays empty")
-                         .arg(path)
-                         .toStdString());
+        oxulog::warning(QStringLiteral("Emoji catalogue: \"%1\" is too large to be the emoji test file; the emoji picker stays empty")
+                            .arg(path)
+                            .toStdString());
         return std::make_shared<EmojiCatalogue>();
     }
     QStringList problems;
     auto catalogue = parse(file.readAll(), &problems);
     if (catalogue->isEmpty()) {
-        oxulog::line(QStringLiteral("Emoji catalogue: \"%1\" holds no emoji (%2 malformed lines); the emoji picker stays empty")
-                         .arg(path)
-                         .arg(problems.size())
-                         .toStdString());
+        oxulog::warning(QStringLiteral("Emoji catalogue: \"%1\" holds no emoji (%2 malformed lines); the emoji picker stays empty")
+                            .arg(path)
+                            .arg(problems.size())
+                            .toStdString());
     } else if (!problems.isEmpty()) {
-        oxulog::line(QStringLiteral("Emoji catalogue: skipped %1 malformed lines of \"%2\", the first %3")
-                         .arg(problems.size())
-                         .arg(path, problems.first())
-                         .toStdString());
+        oxulog::warning(QStringLiteral("Emoji catalogue: skipped %1 malformed lines of \"%2\", the first %3")
+                            .arg(problems.size())
+                            .arg(path, problems.first())
+                            .toStdString());
     }
     return catalogue;
 }

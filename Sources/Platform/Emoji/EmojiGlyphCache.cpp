@@ -122,7 +122,7 @@ bool EmojiGlyphCache::hasEmojiFont() {
     static const bool installed = [] {
         const bool found = QFontDatabase::families().contains(emojiFamily);
         if (!found)
-            oxulog::line("Emoji glyphs: the font \"Noto Color Emoji\" is not installed; emoji are drawn with the system fonts");
+            oxulog::warning("Emoji glyphs: the font \"Noto Color Emoji\" is not installed; emoji are drawn with the system fonts");
         return found;
     }();
     return installed;

@@ -27,6 +27,25 @@ void applyDebugSwitch() {
     });
 }
 
+void emitLine(std::string_view text, bool problem) {
+    applyDebugSwitch();
+    // Debug level for traces, warning level for problems: a category turned on with
+    // "oxu.trace=true" shows its debug lines, and "oxu.problem.warning=false" silences problems.
+    const bool shown = problem ? oxuProblem().isWarningEnabled() : oxuTrace().isDebugEnabled();
+    if (!shown) return;
+    Sink sink;
+    {
+        std::lock_guard lock(sinkMutex);
+        sink = currentSink;
+    }
+    if (sink) {
+        sink(text);
+        return;
+    }
+    // Printed as the caller wrote it: Qt's message pattern would put the category in front.
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 bool containsWord(std::string_view haystack, std::string_view word) {
     auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
     return std::search(haystack.begin(), haystack.end(), word.begin(), word.end(),
@@ -45,24 +64,9 @@ bool isProblem(std::string_view text) {
     return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return containsWord(prefix, word); });
 }
 
-void line(std::string_view text) {
-    applyDebugSwitch();
-    // Debug level for traces, warning level for problems: a category turned on with
-    // "oxu.trace=true" shows its debug lines, and "oxu.problem.warning=false" silences problems.
-    const bool shown = isProblem(text) ? oxuProblem().isWarningEnabled() : oxuTrace().isDebugEnabled();
-    if (!shown) return;
-    Sink sink;
-    {
-        std::lock_guard lock(sinkMutex);
-        sink = currentSink;
-    }
-    if (sink) {
-        sink(text);
-        return;
-    }
-    // Printed as the caller wrote it: Qt's message pattern would put the category in front.
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-}
+void line(std::string_view text) { emitLine(text, isProblem(text)); }
+
+void warning(std::string_view text) { emitLine(text, true); }
 
 std::string redacted(std::string_view secret) {
     if (secret.empty()) return "<empty>";

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
-// The one console logging function. Lines go to stderr as they are (the callers carry their own
+// The console logging functions. Lines go to stderr as they are (the callers carry their own
 // prefixes) through two Qt logging categories:
-//  - "oxu.problem": lines that report an error or a failure, shown by default;
+//  - "oxu.problem": warnings, shown by default: every line written with warning() (a line that
+//    tells why something is missing or failed), and a line() whose prefix names an error or a
+//    failure;
 //  - "oxu.trace": every other diagnostic line (configuration dumps, "===> …" traces), hidden
 //    unless OXU_DEBUG=1 or QT_LOGGING_RULES (for example "oxu.trace=true") turns it on.
 // A sink installed by a test receives the lines whose category is on, as stderr would.
@@ -19,8 +21,11 @@ const QLoggingCategory& problemCategory();
 const QLoggingCategory& traceCategory();
 
 void line(std::string_view text);
+// A warning whatever its wording: the caller says the line reports a problem (a file kept aside
+// as unreadable, a data file missing so a feature stays empty, a setting that could not be used).
+void warning(std::string_view text);
 
-// Whether a line reports a problem: its prefix (the text before the first ':') names an error,
+// Whether a line() reports a problem: its prefix (the text before the first ':') names an error,
 // a failure or something missing. The value after the prefix is not looked at, so user text
 // quoted in a trace line never makes it loud.
 bool isProblem(std::string_view text);

@@ -27,9 +27,9 @@ void keepAside(const QString& path, const std::string& why) {
     const QString aside = path + QStringLiteral(".corrupt-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (QFile::rename(path, aside)) {
-        oxulog::line("RemoteConfig: unusable cached document (" + oxulog::clipped(why, 200) + ") kept as " + aside.toStdString());
+        oxulog::warning("RemoteConfig: unusable cached document (" + oxulog::clipped(why, 200) + ") kept as " + aside.toStdString());
     } else {
-        oxulog::line("RemoteConfig: unusable cached document " + path.toStdString() + " (" + oxulog::clipped(why, 200) + ")");
+        oxulog::warning("RemoteConfig: unusable cached document " + path.toStdString() + " (" + oxulog::clipped(why, 200) + ")");
     }
 }
 
@@ -60,7 +60,7 @@ void writeJsonFile(const QString& path, const Json& json) {
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const std::string text = json.dump();
     file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit()) oxulog::line("RemoteConfig: cannot write " + path.toStdString());
+    if (!file.commit()) oxulog::warning("RemoteConfig: cannot write " + path.toStdString());
 }
 
 Error networkError(const std::string& message) { return Error{"RemoteConfig", 1, message}; }
@@ -128,7 +128,7 @@ std::optional<RemoteConfigDocument> RemoteConfig::readDefaults() const {
                         ? Result<RemoteConfigDocument>(networkError("the default document is too large"))
                         : RemoteConfigDocument::parse(std::string_view(bytes.constData(), bytes.size()));
     if (!document) {
-        oxulog::line("RemoteConfig: default document unreadable: " + document.error().message);
+        oxulog::warning("RemoteConfig: default document unreadable: " + document.error().message);
         return std::nullopt;
     }
     return document.value();

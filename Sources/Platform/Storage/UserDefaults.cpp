@@ -74,7 +74,7 @@ void UserDefaults::loadIfNeeded() {
     QFile file(path);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
-        oxulog::line("Settings: cannot read " + path.toStdString() + ", starting empty");
+        oxulog::warning("Settings: cannot read " + path.toStdString() + ", starting empty");
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -99,9 +99,9 @@ void UserDefaults::loadIfNeeded() {
     const QString aside = path + QStringLiteral(".corrupt-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (QFile::rename(path, aside)) {
-        oxulog::line("Settings: unreadable settings file kept as " + aside.toStdString() + ", starting empty");
+        oxulog::warning("Settings: unreadable settings file kept as " + aside.toStdString() + ", starting empty");
     } else {
-        oxulog::line("Settings: unreadable settings file " + path.toStdString() + ", starting empty");
+        oxulog::warning("Settings: unreadable settings file " + path.toStdString() + ", starting empty");
     }
 }
 
@@ -116,7 +116,7 @@ bool UserDefaults::writeLocked(const std::map<std::string, std::string>& next) {
     const std::string target = QFile::encodeName(path).toStdString();
     const std::string temp = target + ".tmp-" + std::to_string(::getpid());
     auto fail = [&](const char* step) {
-        oxulog::line("Settings: cannot write " + path.toStdString() + " (" + step + "): " + std::strerror(errno));
+        oxulog::warning("Settings: cannot write " + path.toStdString() + " (" + step + "): " + std::strerror(errno));
         return false;
     };
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -42,7 +42,7 @@ void ReviewRequester::requestReview(std::function<void(bool opened)> completion)
     if (isOpenable(url)) {
         opened = opener(url);
     } else {
-        oxulog::line("Review page not opened: the address is not http or https");
+        oxulog::warning("Review page not opened: the address is not http or https");
     }
     if (completion) dispatchMain([completion, opened] { completion(opened); });
 }

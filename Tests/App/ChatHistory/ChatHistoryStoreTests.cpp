@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+
+#include <sqlite3.h>
 
 using objectstore::Database;
 
@@ -301,4 +304,105 @@ TEST(ChatHistoryStore, CurrentFileIsOpenedUnchanged) {
     ASSERT_TRUE(openStore()->saveChatList(list).ok());
     EXPECT_EQ(*readBack(), *list);
     EXPECT_FALSE(readBack()->chatList[0]->taskID.has_value());
+}
+
+namespace {
+
+// A file made by plain SQLite (rollback journal, so all of it is in the one file).
+void writeSqliteFile(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    const std::string why = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> keptCopies(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos) found.push_back(name);
+    }
+    return found;
+}
+
+}  // namespace
+
+// A file that holds no chat history: an empty one is given the tables in place; one that holds
+// anything is kept aside byte for byte and a new history starts; one from a newer version is
+// left as it is and refused, whatever tables it has.
+TEST(ChatHistoryStore, EmptyOrSchemaLessFilesStartANewHistoryAndNewerOnesAreLeftAlone) {
+    enum class Outcome { startsInPlace, keptAside, refusedAsNewer };
+    struct Case {
+        const char* name;
+        std::optional<std::string> sql;  // nothing: a file of zero bytes
+        Outcome outcome;
+    };
+    const std::string chatListTable = "CREATE TABLE chat_list (id TEXT PRIMARY KEY NOT NULL);";
+    const std::string chatTable =
+        "CREATE TABLE chat (row INTEGER PRIMARY KEY, list_id TEXT NOT NULL, position REAL NOT NULL, id TEXT NOT NULL,"
+        " created_date INTEGER NOT NULL, edited_date INTEGER NOT NULL, title TEXT NOT NULL, model_id TEXT NOT NULL,"
+        " tutor_id TEXT NOT NULL, task_id TEXT);";
+    const std::vector<Case> cases = {
+        {"zero bytes", std::nullopt, Outcome::startsInPlace},
+        {"SQLite without tables", "CREATE TABLE t (x); DROP TABLE t;", Outcome::keptAside},
+        {"SQLite without tables at the current version", "PRAGMA user_version = 3;", Outcome::keptAside},
+        {"only the list table", chatListTable + "PRAGMA user_version = 3;", Outcome::keptAside},
+        {"no message table", chatListTable + chatTable + "INSERT INTO chat_list VALUES ('1'); PRAGMA user_version = 3;",
+         Outcome::keptAside},
+        {"newer version with tables of its own", "CREATE TABLE conversation (x); PRAGMA user_version = 4;",
+         Outcome::refusedAsNewer},
+        {"newer version with these tables", std::string(oldLayout(2)) + "PRAGMA user_version = 4;", Outcome::refusedAsNewer},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = std::filesystem::path(TestEnvironment::home().toStdString()) / ("case-" + std::to_string(n++));
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / "chat-history.sqlite3").string();
+        if (c.sql) writeSqliteFile(path, *c.sql);
+        else std::ofstream(path).flush();
+        const std::string original = fileBytes(path);
+        ASSERT_EQ(original.empty(), !c.sql.has_value());
+
+        auto opened = ChatHistoryStore::open(path);
+        if (c.outcome == Outcome::refusedAsNewer) {
+            ASSERT_FALSE(opened.ok());
+            EXPECT_TRUE(Database::isNewerVersion(opened.error())) << opened.error().message;
+            EXPECT_EQ(fileBytes(path), original) << "a newer file is not touched";
+            EXPECT_TRUE(keptCopies(folder).empty());
+            continue;
+        }
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        auto store = opened.value();
+        if (c.outcome == Outcome::keptAside) {
+            ASSERT_TRUE(store->setAside().has_value());
+            const std::string aside = store->db().setAsidePath();
+            EXPECT_EQ(aside.rfind(path + ".corrupt-", 0), 0u) << aside;
+            EXPECT_NE(store->setAside()->message.find(aside), std::string::npos) << store->setAside()->message;
+            EXPECT_EQ(fileBytes(aside), original) << "the old file is kept byte for byte";
+        } else {
+            EXPECT_FALSE(store->setAside().has_value());
+            EXPECT_TRUE(keptCopies(folder).empty()) << "an empty file has nothing to keep";
+        }
+
+        // A new history: the list record is made, a conversation is stored and read back.
+        EXPECT_EQ(store->db().userVersion().value(), ChatHistorySchema::currentVersion);
+        ASSERT_TRUE(store->createChatListIfAbsent("1").ok());
+        auto list = makeChatList(ChatListModel("1", {chat("a", 1, {message("m1", "hello")})}));
+        ASSERT_TRUE(store->saveChatList(list).ok());
+        store.reset();
+        auto reopened = openStore(path);
+        ASSERT_TRUE(reopened);
+        EXPECT_FALSE(reopened->setAside().has_value());
+        EXPECT_EQ(*reopened->readChatList("1").value().value(), *list);
+    }
 }

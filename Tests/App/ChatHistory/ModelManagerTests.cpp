@@ -1,3 +1,4 @@
+#include "DefaultLogRules.h"
 #include "Foundation/Log.h"
 #include "Services/ChatListOrder.h"
 #include "RemoteConfig/RemoteConfig.h"
@@ -293,10 +294,14 @@ TEST(ModelManager, UnreadableHistoryIsKeptAsideReportedAndReplaced) {
         std::ofstream(ChatHistoryStore::defaultPath()) << "half a database, then the disk died";
     }
     LogCapture log;
+    DefaultLogRules plainLaunch;  // the line that says so prints without the debug switch
     ModelManagerImpl manager(UserDefaultService::shared());
-    ASSERT_TRUE(manager.chatHistoryProblem().has_value());
-    EXPECT_TRUE(log.contains(manager.chatHistoryProblem()->message));
-    EXPECT_TRUE(log.contains(".corrupt-"));
+    auto problem = manager.chatHistoryProblem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->kind, ChatHistoryProblem::Kind::keptAside);
+    EXPECT_EQ(problem->file.rfind(ChatHistoryStore::defaultPath() + ".corrupt-", 0), 0u) << problem->file;
+    EXPECT_TRUE(log.contains(problem->error.message));
+    EXPECT_TRUE(log.contains(problem->file));
     EXPECT_TRUE(manager.chatListPublisher.value()->chatList.empty());
 
     ChatListModel list = *manager.chatListPublisher.value();

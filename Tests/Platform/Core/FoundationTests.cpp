@@ -4,13 +4,21 @@
 #include "Dispatch/Schedulers.h"
 #include "Dispatch/SerialQueueScheduler.h"
 #include "Dispatch/TestScheduler.h"
+#include "DefaultLogRules.h"
+#include "Emoji/EmojiCatalogue.h"
 #include "EventLoop.h"
 #include "Foundation/Log.h"
 #include "Foundation/StrictJson.h"
 #include "Foundation/Uuid.h"
+#include "RemoteConfig/RemoteConfig.h"
+#include "Storage/UserDefaults.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 #include <atomic>
@@ -114,6 +122,59 @@ TEST(Log, TracesAreHiddenUnlessTheirCategoryIsOn) {
     QLoggingCategory::setFilterRules(QStringLiteral("oxu.trace=true"));
     oxulog::setSink(previous);
     EXPECT_EQ(lines, (std::vector<std::string>{"RC FETCH ERROR: refused", "===> chat id: 2"}));
+}
+
+// A line that says why something the person expects is missing is a warning by how it is written,
+// whatever its words: it prints under the rules of a plain launch, where trace lines do not.
+TEST(Log, LinesThatSayWhySomethingIsMissingPrintWithoutTheDebugSwitch) {
+    const QString home = TestEnvironment::home();
+    auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> cause;
+        const char* lineStart;
+    };
+    const std::vector<Case> cases = {
+        {"emoji data file missing", [&] { EmojiCatalogue::load(home + QStringLiteral("/no-emoji-test.txt")); },
+         "Emoji catalogue: cannot read the emoji test file"},
+        {"emoji data file without emoji",
+         [&] {
+             writeFile(home + QStringLiteral("/emoji-test.txt"), "# group: Smileys\nnot an emoji line\n");
+             EmojiCatalogue::load(home + QStringLiteral("/emoji-test.txt"));
+         },
+         "Emoji catalogue: \""},
+        {"settings file unreadable",
+         [&] {
+             writeFile(home + QStringLiteral("/settings/settings.json"), "{ half a settings file");
+             UserDefaults settings(home + QStringLiteral("/settings/settings.json"));
+             (void)settings.stringForKey("any");
+         },
+         "Settings: unreadable settings file kept as "},
+        {"configuration cache unusable",
+         [&] {
+             writeFile(home + QStringLiteral("/config-cache/active.json"), "not json");
+             RemoteConfig::Options options;
+             options.cacheDirectory = home + QStringLiteral("/config-cache");
+             RemoteConfig config(options);
+         },
+         "RemoteConfig: unusable cached document"},
+    };
+    DefaultLogRules plainLaunch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        auto previous = oxulog::setSink([&](std::string_view l) { lines.emplace_back(l); });
+        c.cause();
+        oxulog::line("===> a trace line: missing, unreadable and failed only after the prefix");
+        oxulog::setSink(previous);
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? std::string() : lines.back());
+        EXPECT_EQ(lines[0].rfind(c.lineStart, 0), 0u) << lines[0];
+    }
 }
 
 TEST(Schedulers, SerialQueueRunsInOrderOffTheMainThreadAndMainSchedulerComesBack) {

@@ -129,7 +129,7 @@ void saveImageToPhotos(const std::optional<QString>& urlText, ui::ImageView* ima
         if (!url.isValid() || url.scheme().isEmpty()) return;
         QPointer<ui::ImageView> view(imageView);
         view->setImageURL(url, [view, owner, didFinishSaving](const Result<QImage>& result) {
-            if (!result.ok()) oxulog::line(result.error().message);
+            if (!result.ok()) oxulog::warning(result.error().message);
             else oxulog::line("Loaded image for saving");
             if (view) saveImageToPhotos(std::nullopt, view, owner, didFinishSaving);
         });

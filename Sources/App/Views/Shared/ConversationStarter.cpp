@@ -70,7 +70,7 @@ void ConversationStarter::openChat(BaseViewController& screen, const std::string
 
 void ConversationStarter::showFailure(BaseViewController& screen, const Outcome& outcome) {
     const Error error = outcome.error.value_or(Error{"ChatHistory", -1, "The conversation could not be saved."});
-    oxulog::line("===> New conversation not saved: " + error.message);
+    oxulog::warning("===> New conversation not saved: " + error.message);
     lastAPIError = ErrorModel{"The conversation could not be saved: " + error.message, std::to_string(error.code)};
     screen.showErrorPopup();
 }

@@ -1,5 +1,7 @@
 #include "TabbarViewController.h"
 
+#include "ChatHistoryNotice.h"
+
 #include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Services/ModelManagerImpl.h"
@@ -10,6 +12,7 @@
 #include "Views/TabHome/TabHomeViewController.h"
 #include "Views/TabSetting/TabSettingViewController.h"
 #include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/Toast.h"
 
 ui::ViewController* makeMainTabbar() { return new TabbarViewController(); }
 
@@ -45,6 +48,12 @@ void TabbarViewController::viewDidLoad() {
     setupTabbar();
     setupViews();
     setupRx();
+}
+
+void TabbarViewController::viewDidAppear(bool animated) {
+    ui::TabBarController::viewDidAppear(animated);
+    if (auto notice = ChatHistoryNotice::untold(viewModel.modelManager.chatHistoryProblem()))
+        ui::Toast::show(this, *notice, ChatHistoryNotice::duration);
 }
 
 void TabbarViewController::setupTabbar() {

@@ -6,7 +6,8 @@
 #include "Widgets/View.h"
 
 // The main screen: the "AI", "Chat" and "Settings" tabs, and the bar dimmed while a shared popup
-// is open on any screen.
+// is open on any screen. When it appears it tells, once, of a chat history that was kept aside
+// or is from a newer version (ChatHistoryNotice).
 class TabbarViewController : public ui::TabBarController {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     ui::ViewController* home = nullptr;

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -54,9 +55,88 @@ Result<std::string> moveAside(const std::string& path) {
     return target;
 }
 
+std::string newerVersionMessage(const std::string& path, int found, int known) {
+    return "Could not open " + path + ": it was written by a newer version (schema " + std::to_string(found) +
+           ", this program knows " + std::to_string(known) + ")";
+}
+
+// A file of no bytes (and no -wal beside it that could hold its pages) holds nothing to keep: a
+// disk that filled or a copy cut short before SQLite wrote its first page.
+bool holdsNothing(const std::string& path) {
+    std::error_code ec;
+    if (fs::file_size(path, ec) != 0 || ec) return false;
+    const auto walSize = fs::file_size(path + "-wal", ec);
+    return ec || walSize == 0;
+}
+
+// The first column of the first row of one statement (0 when there is no row), with an optional
+// text bound to its one parameter.
+Result<std::int64_t> singleValue(sqlite3* db, const std::string& sql, const std::string& bound,
+                                 const std::string& path) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && !bound.empty()) rc = sqlite3_bind_text(stmt, 1, bound.c_str(), -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    Result<std::int64_t> result = std::int64_t{0};
+    if (rc == SQLITE_ROW) result = sqlite3_column_int64(stmt, 0);
+    else if (rc != SQLITE_DONE) result = sqliteError(db, rc, "Could not open " + path);
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+// A file written by a newer schema version is refused as it is (SQLITE_MISMATCH), without looking
+// further: a newer program may have other tables. A file without one of the schema's tables (a
+// valid SQLite file with no tables, or only some) holds nothing usable of this schema and is
+// reported as SQLITE_CORRUPT, like a damaged one.
+VoidResult checkVersionAndTables(sqlite3* db, const std::string& path, const Schema& schema) {
+    auto version = singleValue(db, "PRAGMA user_version", {}, path);
+    if (!version) return version.error();
+    if (version.value() > schema.version) {
+        return Error{"ObjectStore", SQLITE_MISMATCH,
+                     newerVersionMessage(path, static_cast<int>(version.value()), schema.version)};
+    }
+    std::vector<std::string> tables = schema.requiredTables;
+    for (const auto& table : schema.checkedAtOpen) {
+        if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
+    }
+    for (const auto& table : tables) {
+        auto found = singleValue(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table,
+                                 path);
+        if (!found) return found.error();
+        if (found.value() == 0) {
+            return Error{"ObjectStore", SQLITE_CORRUPT, "Could not open " + path + ": it has no table " + table};
+        }
+    }
+    return Unit{};
+}
+
 // Reads every page once (of the given tables and their indexes, or of the whole file), so that a
 // damaged file is found at open rather than halfway through a load.
-VoidResult quickCheck(const std::string& path, const std::vector<std::string>& tables) {
+VoidResult checkPages(sqlite3* db, const std::string& path, const std::vector<std::string>& tables) {
+    // Table names come from the program's own schema, never from outside.
+    std::vector<std::string> checks;
+    for (const auto& table : tables) checks.push_back("PRAGMA quick_check(\"" + table + "\")");
+    if (checks.empty()) checks.push_back("PRAGMA quick_check(1)");
+    for (const auto& check : checks) {
+        sqlite3_stmt* stmt = nullptr;
+        VoidResult result = Unit{};
+        int rc = sqlite3_prepare_v2(db, check.c_str(), -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            std::string text = verdict ? verdict : "";
+            if (text != "ok") result = Error{"ObjectStore", SQLITE_CORRUPT, "Could not open " + path + ": " + text};
+        } else if (rc != SQLITE_DONE) {
+            result = sqliteError(db, rc, "Could not open " + path);
+        }
+        sqlite3_finalize(stmt);
+        if (!result) return result;
+    }
+    return Unit{};
+}
+
+// Looks at an existing file through a read-only connection, before anything writes to it.
+VoidResult quickCheck(const std::string& path, const Schema& schema) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     VoidResult result = Unit{};
@@ -65,24 +145,8 @@ VoidResult quickCheck(const std::string& path, const std::vector<std::string>& t
     } else {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 5000);
-        // Table names come from the program's own schema, never from outside.
-        std::vector<std::string> checks;
-        for (const auto& table : tables) checks.push_back("PRAGMA quick_check(\"" + table + "\")");
-        if (checks.empty()) checks.push_back("PRAGMA quick_check(1)");
-        for (const auto& check : checks) {
-            sqlite3_stmt* stmt = nullptr;
-            rc = sqlite3_prepare_v2(db, check.c_str(), -1, &stmt, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW) {
-                auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-                std::string text = verdict ? verdict : "";
-                if (text != "ok") result = Error{"ObjectStore", SQLITE_CORRUPT, "Could not open " + path + ": " + text};
-            } else if (rc != SQLITE_DONE) {
-                result = sqliteError(db, rc, "Could not open " + path);
-            }
-            sqlite3_finalize(stmt);
-            if (!result) break;
-        }
+        result = checkVersionAndTables(db, path, schema);
+        if (result) result = checkPages(db, path, schema.checkedAtOpen);
     }
     sqlite3_close_v2(db);
     return result;
@@ -91,6 +155,10 @@ VoidResult quickCheck(const std::string& path, const std::vector<std::string>& t
 }  // namespace
 
 Database::Database(std::string path) : filePath(std::move(path)) {}
+
+bool Database::isNewerVersion(const Error& error) {
+    return error.domain == "ObjectStore" && error.code == SQLITE_MISMATCH;
+}
 
 Database::~Database() {
     if (db) sqlite3_close_v2(db);
@@ -127,8 +195,9 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
     if (fs::exists(path, ec)) {
         restrictToOwner(path);
         // Checked through a read-only connection first: closing a read-write connection to a
-        // damaged file would let SQLite delete its -wal, which belongs with the kept copy.
-        if (auto r = quickCheck(path, schema.checkedAtOpen); !r) {
+        // damaged file would let SQLite delete its -wal, which belongs with the kept copy. An
+        // empty file has nothing to check and is given the schema like a new one.
+        if (auto r = holdsNothing(path) ? VoidResult(Unit{}) : quickCheck(path, schema); !r) {
             if (isUnusableFileCode(r.error().code)) failure = Failure::UnusableFile;
             return r.error();
         }
@@ -163,9 +232,7 @@ VoidResult Database::applySchema(const Schema& schema, Failure& failure) {
     }
     int old = version.value();
     if (old > schema.version) {
-        return Error{"ObjectStore", SQLITE_MISMATCH,
-                     "Could not open " + filePath + ": it was written by a newer version (schema " +
-                         std::to_string(old) + ", this program knows " + std::to_string(schema.version) + ")"};
+        return Error{"ObjectStore", SQLITE_MISMATCH, newerVersionMessage(filePath, old, schema.version)};
     }
     if (old == schema.version) return Unit{};
     return write([&](Database& self) -> VoidResult {

@@ -29,19 +29,27 @@ struct Schema {
     // The tables whose pages are checked when an existing file is opened; empty: every page of
     // the file. Checking every page costs as much as reading the whole file.
     std::vector<std::string> checkedAtOpen;
+    // The tables a file of any known version has (those checked at open are asked for too). An
+    // existing file without one of them holds no usable data of this schema and is kept aside
+    // like a damaged one; a file of a newer version is not asked for them.
+    std::vector<std::string> requiredTables;
 };
 
 // One SQLite connection in WAL mode, safe to share between threads: every call and every read()
 // or write() block holds the connection's (recursive) lock, so a transaction is never interleaved
 // with another thread's statements.
 //
-// A file that SQLite cannot read as a database (not a database, corrupt, unreadable) is never
-// emptied or overwritten: open() moves it (with its -wal and -shm companions) to
-// "<file>.corrupt-<UTC time>", starts an empty database in its place and reports what it did
-// through setAside(). A file written by a newer schema version is left alone and open() fails.
+// A file that SQLite cannot read as a database (not a database, corrupt, unreadable) or that
+// lacks one of the schema's tables is never emptied or overwritten: open() moves it (with its -wal
+// and -shm companions) to "<file>.corrupt-<UTC time>", starts an empty database in its place and
+// reports what it did through setAside(). A file of no bytes holds nothing to keep and is given
+// the schema in place. A file written by a newer schema version is left alone, unread past its
+// version, and open() fails with an error that isNewerVersion() recognises.
 class Database {
 public:
     static Result<std::shared_ptr<Database>> open(const std::string& path, const Schema& schema);
+    // Whether open() failed because the file was written by a newer schema version.
+    static bool isNewerVersion(const Error& error);
 
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
