@@ -63,7 +63,7 @@ bool ownsDataFolder(SingleInstance& instance, const QString& dataFolder, int& ex
     case SingleInstance::Claim::owner:
         oxulog::line("===> Data folder locked: " + folder);
         if (!instance.isListening())
-            oxulog::line("Error: OXU cannot listen on " + instance.serverName().toStdString() +
+            oxulog::warning("Error: OXU cannot listen on " + instance.serverName().toStdString() +
                          "; starting it again will report this copy as not answering");
         return true;
     case SingleInstance::Claim::runningCopyShown:
@@ -71,13 +71,13 @@ bool ownsDataFolder(SingleInstance& instance, const QString& dataFolder, int& ex
         exitCode = 0;
         return false;
     case SingleInstance::Claim::runningCopyNotAnswering:
-        oxulog::line("Error: OXU is already running on " + folder + " (process " +
+        oxulog::warning("Error: OXU is already running on " + folder + " (process " +
                      std::to_string(instance.lockOwnerPid()) +
                      ") but does not answer. Close it, or end that process, and start OXU again.");
         exitCode = 1;
         return false;
     case SingleInstance::Claim::lockUnavailable:
-        oxulog::line("Error: OXU cannot lock its data folder " + folder + " (" +
+        oxulog::warning("Error: OXU cannot lock its data folder " + folder + " (" +
                      instance.lockFilePath().toStdString() + " cannot be created); it does not start.");
         exitCode = 1;
         return false;
