@@ -56,8 +56,7 @@ TEST_F(TutorNameCharacters, AKeycapTypedInPartsIsSavedWholeOrNotAtAll) {
         settle();
         EXPECT_EQ(field->text(), c.saved) << field->text().toStdString();
         tap(editor->saveButton);
-        processEventsFor(ui::NavigationController::transitionMs + 100);
-        ASSERT_EQ(storedTutors().size(), 1u);
-        EXPECT_EQ(storedTutors()[0].name, c.saved.toStdString());
+        EXPECT_TRUE(waitUntil([&] { return storedTutors().size() == 1 && storedTutors()[0].name == c.saved.toStdString(); }))
+            << (storedTutors().empty() ? std::string("no tutor stored") : storedTutors()[0].name);
     }
 }
