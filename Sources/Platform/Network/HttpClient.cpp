@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "BodyDecoder.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,10 +28,48 @@ void onMain(std::function<void()> work) {
     }
 }
 
-// Statuses such as 404 or 500 come as "errors" from Qt; they are responses here.
-bool isHttpStatusError(QNetworkReply::NetworkError e) {
-    const int v = static_cast<int>(e);
-    return (v >= 201 && v <= 299) || v == QNetworkReply::ProtocolInvalidOperationError || (v >= 401 && v <= 499);
+// The error Qt reports for an HTTP error status, as Qt maps one to the other; NoError for a status
+// that is not an error. Statuses such as 404 or 500 are responses here, so a reply is an HTTP
+// status only when its error is the one its status maps to: the same enum values also stand for
+// failures that are not the server's answer (UnknownContentError is also what Qt reports for a
+// body it cannot unpack, whatever the status).
+QNetworkReply::NetworkError errorForHttpStatus(int status) {
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        if (status > 500) return QNetworkReply::UnknownServerError;
+        if (status >= 400) return QNetworkReply::UnknownContentError;
+        return QNetworkReply::NoError;
+    }
+}
+
+bool isHttpStatusError(QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return false;
+    const auto expected = errorForHttpStatus(status.toInt());
+    return expected != QNetworkReply::NoError && reply->error() == expected;
 }
 
 Error transportError(QNetworkReply* reply) {
@@ -146,6 +186,9 @@ void HttpClient::start(HttpRequest request, std::function<void(Result<HttpRespon
     qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     // Our own timer bounds the whole call; Qt's transfer timeout only watches inactivity.
     qreq.setTransferTimeout(0);
+    // Asking for packed answers ourselves leaves them packed: Qt's own unpacking would hide a body
+    // cut short (it passes on what it unpacked so far) and count only its own limits.
+    if (request.header("Accept-Encoding").empty()) qreq.setRawHeader("Accept-Encoding", "gzip, deflate");
     const bool credentialed = request.carriesCredentials();
     if (credentialed) {
         // Qt would copy every header to the new address; each redirect is checked below instead.
@@ -206,35 +249,46 @@ void HttpClient::start(HttpRequest request, std::function<void(Result<HttpRespon
         });
     }
 
+    // The body is unpacked as it arrives and the limit counts the unpacked bytes: a small packed
+    // answer may unpack to far more than its Content-Length says.
     const std::size_t limit = request.maxBodyBytes;
-    if (limit > 0) {
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [settle, reply, limit](qint64 received, qint64 total) {
-            if (static_cast<std::size_t>(std::max(received, total)) > limit) {
-                settle(makeError(dataLengthExceedsMaximum, "The response exceeded the maximum size."));
-                reply->abort();
-            }
-        });
-    }
+    struct Download {
+        QByteArray body;
+        std::unique_ptr<BodyDecoder> decoder;
+    };
+    auto download = std::make_shared<Download>();
+    auto readBody = [settle, reply, download, limit]() -> bool {
+        if (!download->decoder) download->decoder = std::make_unique<BodyDecoder>(reply->rawHeader("Content-Encoding"));
+        if (!download->decoder->append(reply->readAll(), download->body, limit)) {
+            settle(makeError(cannotDecodeContentData, "The answer could not be unpacked."));
+            return false;
+        }
+        if (limit == 0 || static_cast<std::size_t>(download->body.size()) <= limit) return true;
+        settle(makeError(dataLengthExceedsMaximum, "The response exceeded the maximum size."));
+        return false;
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply, readBody] {
+        if (state->settled) return;
+        if (!readBody()) reply->abort();
+    });
 
     // TLS errors are never ignored: the reply fails with SslHandshakeFailedError.
-    QObject::connect(reply, &QNetworkReply::finished, reply, [settle, reply, limit] {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const auto error = reply->error();
-        if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [settle, reply, download, readBody] {
+        if (reply->error() != QNetworkReply::NoError && !isHttpStatusError(reply)) {
             settle(transportError(reply));
             return;
         }
+        if (!readBody()) return;
+        if (!download->decoder->complete()) {
+            settle(makeError(cannotDecodeContentData, "The answer could not be unpacked."));
+            return;
+        }
         HttpResponse response;
-        response.statusCode = status.toInt();
+        response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         for (const auto& pair : reply->rawHeaderPairs()) {
             response.headers.emplace_back(pair.first.toStdString(), pair.second.toStdString());
         }
-        const QByteArray bytes = reply->readAll();
-        if (limit > 0 && static_cast<std::size_t>(bytes.size()) > limit) {
-            settle(makeError(dataLengthExceedsMaximum, "The response exceeded the maximum size."));
-            return;
-        }
-        response.body = bytes.toStdString();
+        response.body = download->body.toStdString();
         settle(std::move(response));
     });
 }

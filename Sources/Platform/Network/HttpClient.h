@@ -12,7 +12,8 @@ class QNetworkAccessManager;
 // thread, with a response (any status) or an error, within the request's timeout. Only http and
 // https are sent; TLS is always verified. A request that carries credentials follows redirects
 // only within its own scheme, host and port; any other redirect fails it with redirectRefused. Disposing the subscription cancels the request and
-// nothing is delivered afterwards.
+// nothing is delivered afterwards. Packed answers (gzip, deflate) are unpacked here: the size limit
+// counts unpacked bytes, and a body that is broken or cut short fails with cannotDecodeContentData.
 class HttpClient {
 public:
     // Error codes (domain errorDomain), after the conventions callers already know.
@@ -27,6 +28,7 @@ public:
         cannotConnectToHost = -1004,
         networkConnectionLost = -1005,
         dataLengthExceedsMaximum = -1103,
+        cannotDecodeContentData = -1016,
         cannotParseResponse = -1017,
         redirectRefused = -1010,
         secureConnectionFailed = -1200,

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// User-perceived characters (grapheme clusters): an emoji with its modifiers, or a letter with
-// its combining marks, counts as one.
+// User-perceived characters: Unicode's extended grapheme clusters. An emoji with its modifiers,
+// a flag, a keycap, a ZWJ family or a letter with its combining marks counts as one.
 namespace ui::graphemes {
 
 int count(const QString& text);

@@ -9,7 +9,9 @@ namespace ui {
 
 // A single-line text field with a coloured placeholder, text insets, a veto on every change and
 // a maximum length in user-perceived characters (an emoji counts as one). A change that would
-// pass the limit is refused whole. Text set from code (setText) is neither vetoed nor limited.
+// pass the limit is refused whole, and so are the code points typed straight after a refused one
+// that would only extend the character before it (the rest of a refused keycap or family).
+// Text set from code (setText) is neither vetoed nor limited.
 class TextField : public QLineEdit {
     Q_OBJECT
 public:
@@ -33,11 +35,13 @@ Q_SIGNALS:
 
 private:
     void userEdited(const QString& text);
+    bool continuesRefusedCharacter(const TextEdit& edit, const QString& now) const;
 
     ShouldChangeText shouldChange;
     int maxCharacters = 0;
     QString latest;
     bool reverting = false;
+    int refusedAt = -1;  // where the last refused change left the caret; -1 after an accepted one
 };
 
 }  // namespace ui

@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 
+#include <zlib.h>
+
 namespace {
 
 struct Outcome {
@@ -230,7 +232,7 @@ public:
                     const auto redirect = redirects.find(path);
                     socket->write(redirect != redirects.end() ? redirectTo(redirect->second) : this->reply);
                     socket->flush();
-                    socket->disconnectFromHost();
+                    if (!keepOpen) socket->disconnectFromHost();
                 });
             }
         });
@@ -243,6 +245,7 @@ public:
     QTcpServer server;
     QByteArray reply;
     std::map<std::string, std::string> redirects;  // path → where it redirects
+    bool keepOpen = false;                          // the reply is left unfinished
     QByteArray received;
     int requests = 0;
 };
@@ -299,4 +302,123 @@ TEST(HttpClient, CredentialsNeverFollowARedirectToAnotherHostOrPort) {
     ASSERT_TRUE(outcome->result->ok()) << outcome->result->error().message;
     EXPECT_EQ(outcome->result->value().statusCode, 200);
     EXPECT_TRUE(sameHost.received.contains("GET /moved"));
+}
+
+TEST(HttpClient, EveryHttpErrorStatusIsAResponseWithItsBody) {
+    LoopbackBackend backend;
+    HttpClient client;
+    client.setTimeoutCap(3);
+    for (const int status : {400, 401, 403, 404, 405, 409, 410, 418, 422, 429, 500, 501, 502, 503, 504}) {
+        SCOPED_TRACE(status);
+        backend.clearFaults();
+        backend.setFault("/config", RouteFault{status, R"({"detail":"status body"})"});
+        auto outcome = sendAndWait(client, HttpRequest::get(backend.url("/config")));
+        ASSERT_TRUE(outcome->result.has_value());
+        ASSERT_TRUE(outcome->result->ok()) << outcome->result->error().message;
+        EXPECT_EQ(outcome->result->value().statusCode, status);
+        EXPECT_EQ(outcome->result->value().body, R"({"detail":"status body"})");
+    }
+}
+
+namespace {
+
+// A gzip stream (zlib's deflate in a gzip wrapper: window bits 15 + 16).
+QByteArray gzipped(const QByteArray& data) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray gzipReply(int status, const QByteArray& body, qsizetype contentLength = -1) {
+    return "HTTP/1.1 " + QByteArray::number(status) +
+           " Answer\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
+           QByteArray::number(contentLength < 0 ? body.size() : contentLength) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// 24 MB of zeros: about 24 KB packed.
+const QByteArray& gzipBomb() {
+    static const QByteArray bomb = gzipped(QByteArray(24 * 1024 * 1024, '\0'));
+    return bomb;
+}
+
+}  // namespace
+
+TEST(HttpClient, PackedAnswersAreUnpackedOrFailAsAnswersThatCouldNotBeUnpacked) {
+    const QByteArray json = R"({"reply":"fine"})";
+    const QByteArray packed = gzipped(json);
+    QByteArray longJson = "[";
+    for (int i = 0; i < 20000; ++i) longJson += "\"line " + QByteArray::number(i) + "\",";
+    longJson += "0]";
+    ASSERT_LT(gzipBomb().size(), 64 * 1024);
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        std::size_t limit;
+        int status;      // expected status when a response arrives
+        int errorCode;   // expected error code otherwise (0: a response is expected)
+        QByteArray body = {};  // the response's body, when not the short JSON
+    };
+    const std::vector<Case> cases = {
+        {"a packed answer", gzipReply(200, packed), 100, 200, 0},
+        {"a packed answer of many unpacking steps", gzipReply(200, gzipped(longJson)), 0, 200, 0, longJson},
+        {"a packed error status", gzipReply(404, packed), 100, 404, 0},
+        {"a packed server error", gzipReply(500, packed), 100, 500, 0},
+        {"cut in the middle", gzipReply(200, packed.left(packed.size() / 2)), 0, 0, HttpClient::cannotDecodeContentData},
+        {"cut in its header", gzipReply(200, packed.left(5)), 0, 0, HttpClient::cannotDecodeContentData},
+        {"cut before its checksum", gzipReply(200, packed.left(packed.size() - 8)), 0, 0, HttpClient::cannotDecodeContentData},
+        {"cut by a closed connection", gzipReply(200, packed.left(packed.size() / 2), packed.size()), 0, 0,
+         HttpClient::networkConnectionLost},
+        {"a body that is not gzip", gzipReply(200, json), 0, 0, HttpClient::cannotDecodeContentData},
+        {"an error status whose body is not gzip", gzipReply(404, json), 0, 0, HttpClient::cannotDecodeContentData},
+        {"a bomb past the call's limit", gzipReply(200, gzipBomb()), 1024 * 1024, 0, HttpClient::dataLengthExceedsMaximum},
+        {"a bomb with no limit of the call's own", gzipReply(200, gzipBomb()), 0, 0, HttpClient::cannotDecodeContentData},
+    };
+    HttpClient client;
+    client.setTimeoutCap(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedServer server("127.0.0.1", c.reply);
+        HttpRequest request = HttpRequest::get(server.url("/chat"));
+        request.maxBodyBytes = c.limit;
+        auto outcome = sendAndWait(client, request, 10000);
+        ASSERT_TRUE(outcome->result.has_value());
+        if (c.errorCode == 0) {
+            ASSERT_TRUE(outcome->result->ok()) << outcome->result->error().message;
+            EXPECT_EQ(outcome->result->value().statusCode, c.status);
+            EXPECT_EQ(outcome->result->value().body, (c.body.isEmpty() ? json : c.body).toStdString());
+            continue;
+        }
+        if (outcome->result->ok()) {
+            ADD_FAILURE() << "a response with status " << outcome->result->value().statusCode << " and "
+                          << outcome->result->value().body.size() << " bytes";
+            continue;
+        }
+        EXPECT_EQ(outcome->result->error().code, c.errorCode) << outcome->result->error().message;
+        if (c.errorCode == HttpClient::cannotDecodeContentData) {
+            EXPECT_EQ(outcome->result->error().message, "The answer could not be unpacked.");
+        }
+    }
+}
+
+TEST(HttpClient, TheSizeLimitCountsUnpackedBytesAsTheyArrive) {
+    // A quarter of the bomb's packed bytes arrive and the rest never do: the unpacked bytes
+    // already pass the limit, though the packed ones are far below it.
+    CannedServer server("127.0.0.1", gzipReply(200, gzipBomb().left(gzipBomb().size() / 4), gzipBomb().size()));
+    server.keepOpen = true;
+    HttpClient client;
+    client.setTimeoutCap(5);
+    HttpRequest request = HttpRequest::get(server.url("/chat"));
+    request.maxBodyBytes = 1024 * 1024;
+    auto outcome = sendAndWait(client, request, 10000);
+    ASSERT_TRUE(outcome->result.has_value());
+    ASSERT_FALSE(outcome->result->ok());
+    EXPECT_EQ(outcome->result->error().code, HttpClient::dataLengthExceedsMaximum) << outcome->result->error().message;
 }
