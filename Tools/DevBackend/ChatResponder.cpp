@@ -60,6 +60,43 @@ std::string titleCase(const std::string& idea) {
     return trimmed(name);
 }
 
+bool startsWithWord(const std::string& text, const std::string& word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    return text.size() == word.size() || std::isspace(static_cast<unsigned char>(text[word.size()])) || text[word.size()] == ':';
+}
+
+// "Draw me a picture of a red apple" asks for "a red apple": the command and what it makes are
+// not part of the picture.
+std::string withoutCommand(std::string request) {
+    auto dropWord = [&request](const std::string& word) {
+        if (!startsWithWord(request, word)) return false;
+        request = trimmed(request.substr(word.size()));
+        if (!request.empty() && request.front() == ':') request = trimmed(request.substr(1));
+        return true;
+    };
+    bool commanded = false;
+    for (const char* verb : {"please", "draw", "paint", "create", "generate", "make", "show", "sketch", "illustrate"})
+        commanded = dropWord(verb) || commanded;
+    if (!commanded) return request;
+    dropWord("me");
+    for (const char* article : {"a", "an", "the"}) {
+        const std::string lead = article;
+        if (!startsWithWord(request, lead)) continue;
+        const std::string rest = trimmed(request.substr(lead.size()));
+        for (const char* kind : {"picture", "image", "painting", "drawing", "photo", "illustration"}) {
+            std::string rest2 = rest;
+            if (!startsWithWord(rest2, kind)) continue;
+            rest2 = trimmed(rest2.substr(std::string(kind).size()));
+            if (startsWithWord(rest2, "of")) request = trimmed(rest2.substr(2));
+            break;
+        }
+        break;
+    }
+    return request;
+}
+
 }  // namespace
 
 std::string ChatResponder::textOf(const Json& content) {
@@ -132,7 +169,7 @@ std::string ChatResponder::tutorDraft(const std::string& userText) {
     return draft.dump();
 }
 
-std::string ChatResponder::answer(const Json& body) {
+std::string ChatResponder::answer(const Json& body, const std::string& rewriteTemplate) {
     const Json& messages = body["messages"];
     const std::string lastText = textOf(messages.back()["content"]);
     if (body.contains("response_format") && body["response_format"]["type"] == "json_object") {
@@ -140,15 +177,49 @@ std::string ChatResponder::answer(const Json& body) {
     }
     const Json& first = messages.front();
     if (first["role"] == "developer" && textOf(first["content"]).rfind(artPromptInstruction, 0) == 0) {
-        std::string request = lastText;
-        const auto marker = request.find("Here this previous prompt: ");
-        if (marker != std::string::npos) request = request.substr(0, marker);
-        return "A vivid, detailed digital painting of " + shortened(trimmed(request), 300) +
-               ", soft light, rich colours, high detail";
+        return artPrompt(lastText, rewriteTemplate);
     }
     bool hasPhoto = messages.back()["content"].is_array();
     return "This answer comes from the local stand-in backend (oxu-dev-backend), not from an AI model. You asked: \"" +
            shortened(lastText, 500) + "\"" + (hasPhoto ? " (with a photo)." : ".");
+}
+
+std::string ChatResponder::requestedSubject(const std::string& messageText, const std::string& rewriteTemplate) {
+    // The message is the template with its placeholder replaced by the request, the marker and
+    // the previous prompt in double quotes.
+    const auto marker = messageText.find(previousPromptMarker);
+    std::string request = messageText.substr(0, marker);
+    std::string previous;
+    if (marker != std::string::npos) {
+        const std::string quoted = messageText.substr(marker + std::string(previousPromptMarker).size());
+        const auto open = quoted.find('"');
+        const auto close = quoted.rfind('"');
+        if (open != std::string::npos && close != std::string::npos && close > open) previous = quoted.substr(open + 1, close - open - 1);
+    }
+    const std::string placeholder = "prompt_user";
+    const auto slot = rewriteTemplate.find(placeholder);
+    const std::string leadIn = slot == std::string::npos ? std::string() : rewriteTemplate.substr(0, slot);
+    if (!leadIn.empty() && request.rfind(leadIn, 0) == 0) {
+        request = request.substr(leadIn.size());
+    } else if (!previous.empty() && previous.size() < request.size() &&
+               request.compare(request.size() - previous.size(), previous.size(), previous) == 0) {
+        // A first request is its own previous prompt: the quoted text is the request alone.
+        request = previous;
+    } else if (const auto colon = request.find(": "); colon != std::string::npos) {
+        // An instruction not known here ends in a lead-in such as "…prompt only: ".
+        request = request.substr(colon + 2);
+    }
+    return trimmed(request);
+}
+
+std::string ChatResponder::artPrompt(const std::string& messageText, const std::string& rewriteTemplate) {
+    std::string subject = shortened(withoutCommand(requestedSubject(messageText, rewriteTemplate)), 300);
+    while (!subject.empty() && std::string(".!?").find(subject.back()) != std::string::npos) subject.pop_back();
+    // "A tram at dawn" reads on as "… painting of a tram at dawn".
+    for (const char* article : {"A ", "An ", "The "})
+        if (subject.rfind(article, 0) == 0) subject[0] = char(std::tolower(static_cast<unsigned char>(subject[0])));
+    if (subject.empty()) subject = "a quiet landscape";
+    return "A vivid, detailed digital painting of " + subject + ", soft light, rich colours, high detail";
 }
 
 Json ChatResponder::completion(const std::string& content, const std::string& model) {

@@ -257,6 +257,17 @@ void DevBackend::publishConfig(const Json& newEntries) {
     changed.notify_all();
 }
 
+std::string DevBackend::rewriteTemplate() const {
+    std::lock_guard lock(mutex);
+    try {
+        if (!entries.contains("magic_prompt") || !entries["magic_prompt"].is_string()) return {};
+        const Json value = Json::parse(entries["magic_prompt"].get<std::string>());
+        if (value.is_object() && value.contains("prompt") && value["prompt"].is_string()) return value["prompt"].get<std::string>();
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
 std::int64_t DevBackend::configVersion() const {
     std::lock_guard lock(mutex);
     return version;
@@ -417,7 +428,7 @@ void DevBackend::handleChat(const httplib::Request& req, httplib::Response& res)
         detail(res, 422, *problem);
         return;
     }
-    sendJson(res, 200, ChatResponder::completion(ChatResponder::answer(body), body["model"].get<std::string>()));
+    sendJson(res, 200, ChatResponder::completion(ChatResponder::answer(body, rewriteTemplate()), body["model"].get<std::string>()));
 }
 
 void DevBackend::handleSpeech(const httplib::Request& req, httplib::Response& res) {

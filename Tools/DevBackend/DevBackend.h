@@ -86,6 +86,8 @@ public:
     Json configDocument() const;
     void publishConfig(const Json& entries);
     std::int64_t configVersion() const;
+    // The art-prompt rewrite instruction the served configuration gives the app, or "".
+    std::string rewriteTemplate() const;
 
     // Tokens: issued directly (tests) and expired on demand.
     std::string issueToken(const std::string& deviceId);

@@ -22,6 +22,7 @@
 #include "Widgets/Toast.h"
 
 #include <QClipboard>
+#include <QUrlQuery>
 #include <QGuiApplication>
 
 BaseViewController::BaseViewController(QWidget* parent)
@@ -127,11 +128,19 @@ void BaseViewController::sendSupportMail() {
         .subject = QStringLiteral("Request support on ") + name,
         .body = QStringLiteral("\n---\nApp Name: ") + name + QStringLiteral("\nVersion: ") + QString::fromStdString(appVersion()),
     };
-    // Without a mail program the draft goes out as a mailto: address and nothing is shown.
-    QPointer<MailComposeDialog> composer = MailController::shared().makeMailComposer({}, draft);
+    QPointer<BaseViewController> screen(this);
+    const OpenFailurePopup::Content failure = OpenFailurePopup::mail(supportAddress, draft.subject);
+    auto tellFailure = [screen, failure] {
+        if (screen) screen->showOpenFailure(failure);
+    };
+    // A composer whose Send found no mail program closes, then the popup says where to write.
+    auto finished = [tellFailure](MailComposeViewController* composer, MailComposeResult result, const std::optional<Error>&) {
+        composer->dismissComposer(true, result == MailComposeResult::failed ? std::function<void()>(tellFailure) : std::function<void()>());
+    };
+    QPointer<MailComposeDialog> composer =
+        MailController::shared().makeMailComposer(finished, draft, [tellFailure](const Error&) { tellFailure(); });
     if (!composer) return;
     // Bound to the composer; one whose screen has gone meanwhile is never shown.
-    QPointer<BaseViewController> screen(this);
     dispatchMain(composer, [screen, composer, draft] {
         if (!screen) {
             composer->deleteLater();
@@ -147,8 +156,17 @@ void BaseViewController::sendSupportMail() {
 void BaseViewController::openURLString(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) return;
-    URLOpener::shared().open(url);
+    const VoidResult opened = URLOpener::shared().open(url);
+    if (opened) return;
+    oxulog::line("Address not opened: " + opened.error().message);
+    if (!URLOpener::isFailure(opened.error(), URLOpener::Failure::notOpened)) return;
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        showOpenFailure(OpenFailurePopup::mail(url.path(), QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded)));
+    else
+        showOpenFailure(OpenFailurePopup::link(url));
 }
+
+void BaseViewController::showOpenFailure(const OpenFailurePopup::Content& content) { OpenFailurePopup::present(this, content); }
 
 QPixmap BaseViewController::templateSymbolImage(const QString& name) {
     auto& icons = ui::IconRegistry::shared();

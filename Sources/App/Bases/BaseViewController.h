@@ -7,6 +7,8 @@
 #include "Views/Popup/ErrorPopup.h"
 #include "Views/Popup/ModelPopup.h"
 #include "Views/Popup/NotificationPopup.h"
+#include "Views/Popup/OpenFailurePopup.h"
+#include "Views/Popup/ReviewRequestPopup.h"
 #include "Views/Popup/TutorCreatePopup.h"
 #include "Views/Popup/UpdateTitleChatPopup.h"
 #include "Widgets/ImageView.h"
@@ -37,6 +39,7 @@ public:
     ui::Lazy<UpdateTitleChatPopup> updateTitleChatPopup{this};
     ui::Lazy<NotificationPopup> notificationPopup{this};
     ui::Lazy<ErrorPopup> errorPopup{this};
+    ui::Lazy<ReviewRequestPopup> reviewRequestPopup{this};
     ui::Lazy<HeaderView> baseHeader{this};
 
     UserDefaultService& userDefault;
@@ -57,8 +60,14 @@ public:
 
     // Asks the interstitial service for an ad 0.5 s from now, over this screen.
     void showInterstitialAd();
+    // The support mail in the composer; without a mail program, as a mailto: address; when
+    // nothing takes that, the open-failure popup with the address and the subject.
     void sendSupportMail();
+    // Opens a web or mail address outside the app; when no program takes it, the open-failure
+    // popup shows it with Copy.
     void openURLString(const QString& text);
+    // The popup for something that could not be opened outside the app, over whatever shows.
+    void showOpenFailure(const OpenFailurePopup::Content& content);
     static QPixmap templateSymbolImage(const QString& name);
     // Places the header: leading and trailing on the screen's, top on its top margin.
     void pinTopToTopMargin(QWidget* header);
@@ -92,6 +101,11 @@ public:
     void setupTutorCreatePopup(std::function<void()> createTutor);
     void showTutorCreatePopup();
     void hideTutorCreatePopup();
+    // The review request of the app's own: "Rate" opens the store's review page (the
+    // open-failure popup when nothing takes it); "Not now", the backdrop and Escape only close.
+    void showReviewRequestPopup();
+    void hideReviewRequestPopup();
+    void openStoreReviewPage();
     // The rename popup.
     void setupUpdateTitleChatPopup();
     void showUpdateTitleChatPopup(const std::string& chatId, const std::string& title);

@@ -8,6 +8,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Foundation/Log.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "System/ReviewRequester.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Spring.h"
 
@@ -222,4 +223,30 @@ void BaseViewController::hideUpdateTitleChatPopup() {
     updateTitleChatPopup->hide();
     updateTitleChatPopup->titleChatTextView->setText(QString());
     viewModel.modelManager.showTabbarPopupPublisher.accept(false);
+}
+
+void BaseViewController::showReviewRequestPopup() {
+    if (ui::constraints(reviewRequestPopup).empty()) addPopup(reviewRequestPopup);
+    reviewRequestPopup->notNowAction = whileAlive(this, [this] { hideReviewRequestPopup(); });
+    reviewRequestPopup->rateAction = whileAlive(this, [this] {
+        hideReviewRequestPopup();
+        openStoreReviewPage();
+    });
+    endEditing(this);
+    reviewRequestPopup->show();
+    reviewRequestPopup->raise();
+    springIn(reviewRequestPopup->frameView);
+    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
+}
+
+void BaseViewController::hideReviewRequestPopup() {
+    if (!reviewRequestPopup.isBuilt()) return;
+    reviewRequestPopup->hide();
+    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
+}
+
+void BaseViewController::openStoreReviewPage() {
+    ReviewRequester::shared().requestReview(whileAlive(this, [this](bool opened) {
+        if (!opened) showOpenFailure(OpenFailurePopup::link(ReviewRequester::shared().reviewURL()));
+    }));
 }

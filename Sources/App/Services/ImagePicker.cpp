@@ -35,6 +35,19 @@ Result<QImage> ImagePicker::loadImageFile(const QString& path) {
     return image;
 }
 
+QStringList ImagePicker::photoNameFilters() {
+    // The usual photo types first, then whatever else the installed image readers know.
+    QStringList suffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
+                         QStringLiteral("gif"), QStringLiteral("bmp")};
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const QString suffix = QString::fromLatin1(format).toLower();
+        if (!suffixes.contains(suffix)) suffixes << suffix;
+    }
+    QStringList patterns;
+    for (const QString& suffix : suffixes) patterns << QStringLiteral("*.") + suffix;
+    return {QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'), QStringLiteral("All files (*)")};
+}
+
 void ImagePicker::finish(std::optional<QImage> image) {
     if (delegate) delegate->didSelect(std::move(image));
 }
@@ -57,7 +70,8 @@ void ImagePicker::present(SourceType sourceType) {
     auto* dialog = new QFileDialog(presentationController, QObject::tr("Choose a photo"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setMimeTypeFilters({"image/png", "image/jpeg", "image/gif", "image/bmp", "image/webp"});
+    // One filter for every picture the app reads, so that photos of any type show together.
+    dialog->setNameFilters(photoNameFilters());
     QObject::connect(dialog, &QFileDialog::fileSelected, [this](const QString& path) {
         auto image = loadImageFile(path);
         if (!image.ok()) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -29,6 +30,8 @@ public:
     ImagePicker(QWidget* presentationController, ImagePickerDelegate* delegate);
 
     void present(SourceType sourceType);
+    // The photo dialog's filters: first every image type the app reads, then "All files (*)".
+    static QStringList photoNameFilters();
     // Decodes a chosen file: an error for unreadable files and absurdly large pictures.
     static Result<QImage> loadImageFile(const QString& path);
 

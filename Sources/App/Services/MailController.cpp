@@ -11,17 +11,18 @@ MailController::~MailController() {
     if (auto* composer = heldComposer()) composer->setMailComposeDelegate(nullptr);
 }
 
-MailComposeDialog* MailController::makeMailComposer(CompletionHandler completion, const MailDraft& fallback) {
-    return makeMailComposerOfType<MailComposeDialog>(std::move(completion), fallback);
+MailComposeDialog* MailController::makeMailComposer(CompletionHandler completion, const MailDraft& fallback,
+                                                    NotOpenedHandler notOpened) {
+    return makeMailComposerOfType<MailComposeDialog>(std::move(completion), fallback, std::move(notOpened));
 }
 
 MailComposeViewController* MailController::heldComposer() const {
     return mailComposeObject ? mailComposeViewController : nullptr;
 }
 
-void MailController::openMailto(const MailDraft& draft) {
+VoidResult MailController::openMailto(const MailDraft& draft) {
     // The draft travels in the address, so the mail program still gets the whole message.
-    URLOpener::shared().open(MailComposer::mailtoUrl(draft.toRecipients, draft.subject, draft.body));
+    return URLOpener::shared().open(MailComposer::mailtoUrl(draft.toRecipients, draft.subject, draft.body));
 }
 
 void MailController::dropHeldComposer() {

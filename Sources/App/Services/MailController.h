@@ -4,6 +4,8 @@
 #include "MailComposeViewController.h"
 #include "MailDraft.h"
 
+#include "Foundation/Result.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -13,11 +15,13 @@
 // present, and is that composer's delegate: on finish it calls the caller's completion (which
 // then closes the composer) or closes the composer itself, and forgets it. One composer at a
 // time: a new request closes the one held and drops its completion uncalled. When mail cannot
-// be sent it hands out nothing and opens the draft as a mailto: address instead.
+// be sent it hands out nothing and opens the draft as a mailto: address instead; when nothing
+// takes that either, the caller hears why, to tell the user.
 class MailController : public MailComposeViewControllerDelegate {
 public:
     using CompletionHandler =
         std::function<void(MailComposeViewController* composer, MailComposeResult result, const std::optional<Error>& error)>;
+    using NotOpenedHandler = std::function<void(const Error& error)>;
 
     static MailController& shared();
     MailController() = default;
@@ -25,13 +29,16 @@ public:
     MailController(const MailController&) = delete;
     MailController& operator=(const MailController&) = delete;
 
-    // The desktop composer; `fallback` is what the mailto: address carries when none can be made.
-    MailComposeDialog* makeMailComposer(CompletionHandler completion = {}, const MailDraft& fallback = {});
+    // The desktop composer; `fallback` is what the mailto: address carries when none can be made,
+    // and `notOpened` hears when no program took that address.
+    MailComposeDialog* makeMailComposer(CompletionHandler completion = {}, const MailDraft& fallback = {},
+                                        NotOpenedHandler notOpened = {});
 
     template <MailComposeViewControllerType Composer>
-    Composer* makeMailComposerOfType(CompletionHandler completion = {}, const MailDraft& fallback = {}) {
+    Composer* makeMailComposerOfType(CompletionHandler completion = {}, const MailDraft& fallback = {},
+                                     NotOpenedHandler notOpened = {}) {
         if (!Composer::canSendMail()) {
-            openMailto(fallback);
+            if (VoidResult opened = openMailto(fallback); !opened && notOpened) notOpened(opened.error());
             return nullptr;
         }
         dropHeldComposer();
@@ -47,7 +54,7 @@ public:
     MailComposeViewController* heldComposer() const;
 
 private:
-    static void openMailto(const MailDraft& draft);
+    [[nodiscard]] static VoidResult openMailto(const MailDraft& draft);
     void dropHeldComposer();
     void hold(MailComposeViewController* composer, QObject* object, CompletionHandler completion);
     void forget();

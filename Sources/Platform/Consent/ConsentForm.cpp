@@ -78,7 +78,8 @@ SystemQuestion ConsentForm::question() {
     return {QStringLiteral("Ads and your data"),
             QStringLiteral("This app is free because it shows ads. With your consent, the ad network may use data "
                            "from this device to choose and measure the ads you see.\n\n"
-                           "If you decline, no ads are requested. You are asked only once."),
+                           "If you decline, no ads are requested. Your choice is kept; if you close this without "
+                           "choosing, you are asked again at the next start."),
             QStringLiteral("Decline"), QStringLiteral("Accept")};
 }
 

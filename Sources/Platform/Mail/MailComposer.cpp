@@ -169,7 +169,7 @@ QString MailComposer::messageBody() const { return bodyView->text(); }
 
 void MailComposer::send() {
     if (recipients.isEmpty()) return;
-    const bool handed = URLOpener::shared().open(mailtoUrl(recipients, subject(), messageBody()));
+    const VoidResult handed = URLOpener::shared().open(mailtoUrl(recipients, subject(), messageBody()));
     if (handed) finish(MailComposeResult::sent, std::nullopt);
     else finish(MailComposeResult::failed, Error{"Mail", 1, "No mail program took the message."});
 }

@@ -85,7 +85,7 @@ void StoreProductViewController::setupViews() {
         if (self) self->finish();
     });
     connect(openButton, &QAbstractButton::clicked, this, [self] {
-        if (self) self->openInBrowser();
+        if (self) (void)self->openInBrowser();
     });
 }
 
@@ -107,9 +107,14 @@ void StoreProductViewController::show(const StoreProduct& value) {
     openButton->setVisible(value.pageUrl.isValid() && !value.pageUrl.isEmpty());
 }
 
-void StoreProductViewController::openInBrowser() {
-    if (!loadedProduct || loadedProduct->pageUrl.scheme() != QLatin1String("https")) return;
-    URLOpener::shared().open(loadedProduct->pageUrl);
+VoidResult StoreProductViewController::openInBrowser() {
+    if (!loadedProduct || loadedProduct->pageUrl.scheme() != QLatin1String("https"))
+        return Error{"Store", 1, "This item has no page to open."};
+    const QUrl page = loadedProduct->pageUrl;
+    VoidResult opened = URLOpener::shared().open(page);
+    if (!opened)
+        if (auto* target = delegate()) target->productViewControllerDidFailToOpen(this, page, opened.error());
+    return opened;
 }
 
 void StoreProductViewController::finish() {

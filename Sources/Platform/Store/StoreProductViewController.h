@@ -4,6 +4,7 @@
 #include "StoreProductViewControllerDelegate.h"
 
 #include "Foundation/Error.h"
+#include "Foundation/Result.h"
 #include "Widgets/Button.h"
 #include "Widgets/ImageView.h"
 #include "Widgets/Label.h"
@@ -35,8 +36,9 @@ public:
     ui::Button* doneButton = nullptr;
     ui::Button* openButton = nullptr;
 
-    // "Open in browser": hands the item's page to the desktop.
-    void openInBrowser();
+    // "Open in browser": hands the item's page to the desktop; when nothing took it the
+    // delegate hears of it, and the error comes back.
+    VoidResult openInBrowser();
     // "Done".
     void finish();
 

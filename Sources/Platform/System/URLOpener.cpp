@@ -55,7 +55,13 @@ QUrl URLOpener::handedOn(const QUrl& url) {
     return result;
 }
 
-bool URLOpener::open(const QUrl& url) {
-    if (!isAllowed(url) || !handler) return false;
-    return handler(handedOn(url));
+VoidResult URLOpener::open(const QUrl& url) {
+    if (!isAllowed(url)) return Error{errorDomain, int(Failure::refused), "The app does not open this kind of address."};
+    if (!handler || !handler(handedOn(url)))
+        return Error{errorDomain, int(Failure::notOpened), "No program on this computer could open the address."};
+    return Unit{};
+}
+
+bool URLOpener::isFailure(const Error& error, Failure failure) {
+    return error.domain == errorDomain && error.code == int(failure);
 }

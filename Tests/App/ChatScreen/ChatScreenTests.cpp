@@ -292,6 +292,9 @@ TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
     EXPECT_EQ(picture->role, "assistant");
     ASSERT_TRUE(picture->image.has_value());
     EXPECT_EQ(picture->image.text()->rfind("http://127.0.0.1:", 0), 0u);
+    // The caption (also the history's preview) is a prompt made from what was typed, not the
+    // rewrite instruction echoed back.
+    EXPECT_EQ(picture->content, "A vivid, detailed digital painting of a tram on a hill at sunset, soft light, rich colours, high detail");
     EXPECT_FALSE(probe().isProcessing());
     EXPECT_TRUE(logged("===> image reply: "));
 }

@@ -1,10 +1,15 @@
 #include "ChatScreenProbe.h"
 #include "HomeFixture.h"
 
+#include "Views/Popup/InputImagePopup.h"
 #include "Widgets/Label.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -177,4 +182,41 @@ TEST_F(HomeFixture, AFailedWriteKeepsTheTextAndPhotoAndShowsTheError) {
     EXPECT_EQ(state(), 3);
     EXPECT_TRUE(screen->errorPopup->isVisible());
     screenshot(QStringLiteral("home-send-failed"));
+}
+
+TEST_F(HomeFixture, PhotoLibraryShowsEveryPictureTypeTogetherAndTakesAJpegPhoto) {
+    open();
+    const QString folder = QDir(qEnvironmentVariable("OXU_HOME")).filePath(QStringLiteral("photos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString jpeg = QDir(folder).filePath(QStringLiteral("holiday.jpg"));
+    ASSERT_TRUE(photo().save(jpeg, "JPEG"));
+
+    // The plus button's popover, then "Photo Library".
+    advance(0.4);
+    QTest::mouseClick(barView()->plusButton, Qt::LeftButton, {}, barView()->plusButton->rect().center());
+    advance(0.4);
+    auto* popover = window->findChild<InputImagePopup*>();
+    ASSERT_NE(popover, nullptr);
+    QTest::mouseClick(popover->photoLibraryButton, Qt::LeftButton, {}, popover->photoLibraryButton->rect().center());
+    advance(0.4);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<QFileDialog*>()) != nullptr && dialog->isVisible(); }, 3000));
+
+    const QStringList filters = dialog->nameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(dialog->selectedNameFilter(), filters[0]) << "the dialog opens on every picture type";
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp"))) << filters[0].toStdString();
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        EXPECT_TRUE(filters[0].contains(QStringLiteral("*.") + QString::fromLatin1(format).toLower())) << format.toStdString();
+    EXPECT_EQ(filters[1], QStringLiteral("All files (*)"));
+
+    // A JPEG photo is one of those the first filter shows; typed in and chosen, it lands in the bar.
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameField, nullptr);
+    nameField->setFocus();
+    QTest::keyClicks(nameField, jpeg);
+    QTest::keyClick(nameField, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return bar().imageMess.has_value(); }, 3000));
+    ASSERT_TRUE(bar().imageMess.has_value());
+    EXPECT_EQ(bar().imageMess->size(), QSize(64, 48));
 }

@@ -7,9 +7,13 @@
 #include "Views/Cell/MostUsedSection.h"
 #include "Views/Cell/RecentlySection.h"
 #include "Views/Cell/TutorSection.h"
+#include "Views/Popup/OpenFailurePopup.h"
+#include "Views/Popup/ReviewRequestPopup.h"
 #include "Views/Popup/TutorEditPopup.h"
 #include "Views/TabHome/TutorDragViewController.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -195,13 +199,33 @@ TEST_F(HomeFixture, AChipTapScrollsThePageToTheTutorsALittleLater) {
     }
 }
 
-TEST_F(HomeFixture, TheFirstAppearanceStartsTheAdClockAndAsksForAReviewOnce) {
+namespace {
+
+// What a person sees of the home tab's review request.
+bool reviewPromptShows(TabHomeViewController* screen) {
+    return screen && screen->reviewRequestPopup.isBuilt() && screen->reviewRequestPopup->isVisible();
+}
+
+OpenFailurePopup* shownOpenFailure(QWidget* window) {
+    for (OpenFailurePopup* popup : window->findChildren<OpenFailurePopup*>())
+        if (popup->isVisible()) return popup;
+    return nullptr;
+}
+
+void pressEscape(QWidget* window) {
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+}
+
+}  // namespace
+
+TEST_F(HomeFixture, TheFirstAppearanceStartsTheAdClockAndAsksForAReviewOnceInAPromptOfItsOwn) {
     struct Case {
         bool homeEnabled;
-        int reviews;
+        const char* answer;  // how the person answers the prompt
+        int pagesOpened;
     };
-    for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
-        SCOPED_TRACE(c.homeEnabled);
+    for (const Case& c : {Case{true, "Rate OXU", 1}, Case{true, "Not now", 0}, Case{true, "Escape", 0}, Case{false, "", 0}}) {
+        SCOPED_TRACE(c.answer);
         MobileAds::shared().reset();
         ConsentInformation::shared().reset();
         ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
@@ -224,10 +248,27 @@ TEST_F(HomeFixture, TheFirstAppearanceStartsTheAdClockAndAsksForAReviewOnce) {
         EXPECT_EQ(defaults.adsConfig().interstitialLastTime, openedAt) << "the interval clock starts";
         EXPECT_FALSE(defaults.isFirstHome());
         advance(0.6);
-        EXPECT_EQ(reviews, 0);
+        EXPECT_FALSE(reviewPromptShows(screen));
         advance(0.2);
-        EXPECT_EQ(reviews, c.reviews);
+        EXPECT_EQ(reviewPromptShows(screen), c.homeEnabled);
+        EXPECT_EQ(reviews, 0) << "nothing opens outside the app before the person asks for it";
         EXPECT_EQ(defaults.ratingConfig().isFirstHome, !c.homeEnabled);
+        if (c.homeEnabled) {
+            ReviewRequestPopup* prompt = screen->reviewRequestPopup;
+            EXPECT_EQ(prompt->rateButton->title(), QStringLiteral("Rate OXU"));
+            EXPECT_EQ(prompt->notNowButton->title(), QStringLiteral("Not now"));
+            EXPECT_TRUE(ModelManagerImpl::shared().showTabbarPopupPublisher.value()) << "modal over the tab";
+            if (std::string(c.answer) == "Escape") pressEscape(window);
+            else {
+                ui::Button* button = std::string(c.answer) == "Not now" ? prompt->notNowButton.get() : prompt->rateButton.get();
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            }
+            advance(0.4);
+            EXPECT_FALSE(reviewPromptShows(screen));
+            EXPECT_FALSE(ModelManagerImpl::shared().showTabbarPopupPublisher.value());
+        }
+        EXPECT_EQ(reviews, c.pagesOpened);
+        EXPECT_EQ(shownOpenFailure(window), nullptr);
         advance(2);
         EXPECT_TRUE(MobileAds::shared().loadRequests().empty()) << "no interstitial on the first appearance";
 
@@ -235,10 +276,66 @@ TEST_F(HomeFixture, TheFirstAppearanceStartsTheAdClockAndAsksForAReviewOnce) {
         HomeScreenProbe::isFirstAppearance() = true;
         open();
         advance(1);
-        EXPECT_EQ(reviews, c.reviews);
+        EXPECT_FALSE(reviewPromptShows(screen));
+        EXPECT_EQ(reviews, c.pagesOpened);
         ReviewRequester::shared().setUrlOpener(nullptr);
     }
     MobileAds::shared().reset();
+    ConsentInformation::shared().reset();
+}
+
+TEST_F(HomeFixture, AReviewPageNoBrowserTookShowsItsLinkWithCopyAndEscapeClosesIt) {
+    ConsentInformation::shared().reset();
+    ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
+    int attempts = 0;
+    ReviewRequester::shared().setUrlOpener([&](const QUrl&) {
+        ++attempts;
+        return false;  // no browser on this desktop
+    });
+    RatingPopupRCModel rating;
+    rating.home.enable = true;
+    RemoteConfigManagerImpl::shared().ratingPublisher.accept(rating);
+    UserDefaultService::shared().setIsFirstHome(true);
+    UserDefaultService::shared().setRatingConfig(RatingPopConfigModel{.isFirstHome = true, .count_chat = 0, .didShow = false});
+    HomeScreenProbe::isFirstAppearance() = true;
+    open();
+    advance(0.8);
+    ASSERT_TRUE(reviewPromptShows(screen));
+    screenshot(QStringLiteral("home-review-prompt-393x852"));
+    window->resize(1920, 1080);
+    advance(0.1);
+    screenshot(QStringLiteral("home-review-prompt-1920x1080"));
+    window->resize(393, 852);
+    advance(0.1);
+
+    QTest::mouseClick(screen->reviewRequestPopup->rateButton, Qt::LeftButton, {},
+                      screen->reviewRequestPopup->rateButton->rect().center());
+    advance(0.4);
+    EXPECT_EQ(attempts, 1);
+    OpenFailurePopup* failure = shownOpenFailure(window);
+    ASSERT_NE(failure, nullptr) << "a page that did not open is not left unsaid";
+    const QString link = ReviewRequester::shared().reviewURL().toString();
+    EXPECT_EQ(failure->titleLabel->text(), QStringLiteral("No browser"));
+    EXPECT_EQ(failure->addressLabel->text(), link);
+    EXPECT_TRUE(QRect(QPoint(), window->size()).contains(QRect(failure->frameView->mapTo(window, QPoint()), failure->frameView->size())));
+    screenshot(QStringLiteral("home-review-not-opened-393x852"));
+    window->resize(1920, 1080);
+    advance(0.1);
+    screenshot(QStringLiteral("home-review-not-opened-1920x1080"));
+
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(failure->copyButton, Qt::LeftButton, {}, failure->copyButton->rect().center());
+    advance(0.4);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+    EXPECT_NE(shownOpenFailure(window), nullptr) << "Copy leaves the popup open";
+
+    pressEscape(window);
+    advance(0.4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(waitUntil([&] { return shownOpenFailure(window) == nullptr; }, 3000));
+    EXPECT_FALSE(reviewPromptShows(screen));
+    EXPECT_EQ(attempts, 1);
+    ReviewRequester::shared().setUrlOpener(nullptr);
     ConsentInformation::shared().reset();
 }
 

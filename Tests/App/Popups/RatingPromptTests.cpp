@@ -152,10 +152,15 @@ TEST_F(RatingPromptTest, APageThatDidNotOpenChangesNothing) {
         UserDefaultService::shared().setRatingConfig(record(2));
         opened.clear();
         openSucceeds = c.openerSays;
+        std::vector<QUrl> reported;
+        prompt->reviewPageNotOpened = [&](const QUrl& page) { reported.push_back(page); };
         ASSERT_TRUE(reply());
-        prompt->openReviewPage();
+        tap(popup->confirmButton);
         time.advance(1);
         EXPECT_EQ(opened.size(), c.openerAsked ? 1u : 0u);
+        // The screen hears of it, to tell the user, with the page that did not open.
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], requester.reviewURL());
         EXPECT_TRUE(popup->isVisible());
         EXPECT_EQ(UserDefaultService::shared().ratingConfig(), record(2));
         popup->hide();

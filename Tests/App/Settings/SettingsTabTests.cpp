@@ -7,10 +7,13 @@
 #include "Views/Components/AboutItemView.h"
 #include "Views/Components/AppItemView.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Popup/OpenFailurePopup.h"
 #include "Views/Popup/PopupVoices.h"
 #include "Views/TabSetting/LogoViewController.h"
 #include "Widgets/ShareSheet.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QUrlQuery>
 
 namespace {
@@ -245,4 +248,115 @@ TEST_F(SettingsTab, ChangeAppIconPushesTheChooserAndTheSwipeBackIsOffOnTheTab) {
     click(screen->appView->logoButton);
     settle();
     EXPECT_NE(qobject_cast<LogoViewController*>(navigation->topViewController()), nullptr);
+}
+
+namespace {
+
+OpenFailurePopup* shownOpenFailure(QWidget* window) {
+    for (OpenFailurePopup* popup : window->findChildren<OpenFailurePopup*>())
+        if (popup->isVisible()) return popup;
+    return nullptr;
+}
+
+}  // namespace
+
+class SettingsWithoutDesktopPrograms : public SettingsTab {
+protected:
+    void SetUp() override {
+        SettingsTab::SetUp();
+        // No browser and no mail program: every address is tried and none is taken.
+        URLOpener::shared().setHandler([this](const QUrl& url) {
+            opened.push_back(url);
+            return false;
+        });
+    }
+    void TearDown() override {
+        MailComposer::setCanSendMailProvider([] { return false; });
+        SettingsTab::TearDown();
+    }
+    AboutItemView* aboutRow(TabSettingViewController* screen, int index) {
+        auto* row = qobject_cast<AboutItemView*>(screen->aboutStackView->arrangedSubviews().at(index));
+        screen->scrollView->ensureWidgetVisible(row);
+        settle();
+        return row;
+    }
+    void shootAtBothSizes(const QString& name) {
+        for (QSize size : {QSize(393, 852), QSize(1920, 1080)}) {
+            window->resize(size);
+            screenshot(QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+        }
+        window->resize(393, 852);
+        settle();
+    }
+};
+
+TEST_F(SettingsWithoutDesktopPrograms, EmailSupportShowsTheAddressAndSubjectWithCopy) {
+    struct Case {
+        const char* name;
+        bool composer;  // the desktop names a mail program, so the composer shows first
+    };
+    for (const Case& c : {Case{"no mail program named", false}, Case{"the composer's Send found none", true}}) {
+        SCOPED_TRACE(c.name);
+        MailComposer::setCanSendMailProvider([&] { return c.composer; });
+        auto* screen = showSettings();
+        opened.clear();
+        click(aboutRow(screen, 4)->button);
+        settle();
+        if (c.composer) {
+            auto* composer = qobject_cast<MailComposeDialog*>(screen->presentedViewController());
+            ASSERT_NE(composer, nullptr);
+            click(composer->sendButton);
+        }
+        OpenFailurePopup* popup = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (popup = shownOpenFailure(window)) != nullptr; }, 3000)) << "the failure is shown";
+        ASSERT_EQ(opened.size(), 1u) << "the mail was tried first";
+        EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(qobject_cast<MailComposeDialog*>(screen->presentedViewController()), nullptr) << "the composer closed";
+        EXPECT_EQ(popup->content().kind, OpenFailurePopup::Kind::mail);
+        EXPECT_EQ(popup->titleLabel->text(), QStringLiteral("No mail program"));
+        EXPECT_EQ(popup->addressLabel->text(), QStringLiteral("support@oxu.app"));
+        EXPECT_EQ(popup->subjectLabel->text(), QStringLiteral("Subject: Request support on OXU"));
+        if (!c.composer) shootAtBothSizes(QStringLiteral("settings-mail-not-opened"));
+
+        QGuiApplication::clipboard()->clear();
+        click(popup->copyButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("support@oxu.app"));
+        QPointer<OpenFailurePopup> shown(popup);
+        click(popup->okButton);
+        ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }, 3000));
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+    }
+}
+
+TEST_F(SettingsWithoutDesktopPrograms, ALinkOrTheStoresPageShowsItsLinkOverWhatIsOpenAndEscapeClosesOnlyThat) {
+    auto* screen = showSettings();
+    click(aboutRow(screen, 1)->button);  // Terms of Use
+    OpenFailurePopup* popup = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (popup = shownOpenFailure(window)) != nullptr; }, 3000));
+    EXPECT_EQ(popup->titleLabel->text(), QStringLiteral("No browser"));
+    EXPECT_EQ(popup->addressLabel->text(), QStringLiteral("https://oxu.app/terms"));
+    EXPECT_TRUE(popup->subjectLabel->isHidden());
+    shootAtBothSizes(QStringLiteral("settings-link-not-opened"));
+    QGuiApplication::clipboard()->clear();
+    click(popup->copyButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://oxu.app/terms"));
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return shownOpenFailure(window) == nullptr; }, 3000));
+
+    // "Open in browser" on a store sheet: the popup comes over the sheet, which stays.
+    auto* firstApp = qobject_cast<AppItemView*>(screen->appStackView->arrangedSubviews().front());
+    screen->scrollView->ensureWidgetVisible(firstApp);
+    settle();
+    firstApp->buttonAction();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<StoreProductViewController*>(screen->presentedViewController()); }, 3000));
+    auto* sheet = qobject_cast<StoreProductViewController*>(screen->presentedViewController());
+    settle();
+    click(sheet->openButton);
+    ASSERT_TRUE(waitUntil([&] { return (popup = shownOpenFailure(window)) != nullptr; }, 3000));
+    EXPECT_EQ(popup->addressLabel->text(), QStringLiteral("https://store.oxu.app/app/id6502001001"));
+    EXPECT_EQ(sheet->presentedViewController(), popup);
+    screenshot(QStringLiteral("settings-store-page-not-opened"));
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return shownOpenFailure(window) == nullptr; }, 3000));
+    EXPECT_EQ(screen->presentedViewController(), sheet) << "Escape closed the popup only";
 }

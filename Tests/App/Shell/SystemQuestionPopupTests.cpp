@@ -112,11 +112,34 @@ TEST_F(SystemQuestions, TheConsentFormStoresAcceptOrDeclineAndLeavesTheQuestionO
         });
         ASSERT_TRUE(waitUntil([&] { return shownPopup() && shownPopup()->isVisible(); }, 2000));
         EXPECT_EQ(shownPopup()->titleLabel->text(), ConsentForm::question().title);
+        // What the form says about asking again is what happens below.
+        const QString shownText = shownPopup()->subtitleLabel->text();
+        EXPECT_FALSE(shownText.contains(QStringLiteral("only once"))) << shownText.toStdString();
+        EXPECT_TRUE(shownText.contains(QStringLiteral("Your choice is kept"))) << shownText.toStdString();
+        EXPECT_TRUE(shownText.contains(QStringLiteral("without choosing, you are asked again at the next start")))
+            << shownText.toStdString();
         answer(QString::fromLatin1(c.how));
         ASSERT_TRUE(waitUntil([&] { return done; }, 2000));
         EXPECT_EQ(info.storedAnswer(), c.stored);
         EXPECT_EQ(info.canRequestAds(), c.canRequestAds);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The next start: only a closed form without a choice is shown again.
+        info.reset();
+        updated = false;
+        info.requestConsentInfoUpdate(ConsentRequestParameters{}, [&](std::optional<Error>) { updated = true; });
+        ASSERT_TRUE(waitUntil([&] { return updated; }, 3000));
+        const bool askedAgain = c.stored == ConsentInformation::Answer::none;
+        EXPECT_EQ(info.isFormRequired(), askedAgain);
+        done = false;
+        ConsentForm::loadAndPresentIfRequired(window, [&](std::optional<Error>) { done = true; });
+        if (askedAgain) {
+            ASSERT_TRUE(waitUntil([&] { return shownPopup() && shownPopup()->isVisible(); }, 2000));
+            answer(QStringLiteral("escape"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return done; }, 2000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownPopup(), nullptr);
         info.reset();
     }
 }

@@ -66,6 +66,12 @@ TEST(UserRoad, FromTheFirstLaunchThroughEveryScreenAndBackAfterARelaunch) {
         }
         ASSERT_TRUE(waitUntil([&] { return road.isTabOn(QStringLiteral("AI")); }, RoadDriver::patience));
         EXPECT_TRUE(road.waitUntilGone(QStringLiteral("Continue")));
+        // The AI tab's first appearance asks for a rating in a prompt of the app's own; a person
+        // says "Not now" and nothing opens outside the app.
+        ASSERT_TRUE(road.waitFor(QStringLiteral("Not now")));
+        road.screenshot(QStringLiteral("review-request"));
+        ASSERT_TRUE(road.click(QStringLiteral("Not now")));
+        ASSERT_TRUE(road.waitUntilGone(QStringLiteral("Not now")));
         road.screenshot(QStringLiteral("ai-tab"));
 
         // The other tabs as they are before any conversation.

@@ -39,15 +39,29 @@ TEST(URLOpener, HandsOnOnlyTheAddressFormsItKnows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         opened.reset();
-        const bool handed = URLOpener::shared().open(QUrl(QString::fromLatin1(c.address)));
+        const VoidResult handed = URLOpener::shared().open(QUrl(QString::fromLatin1(c.address)));
         if (!c.handedOn) {
-            EXPECT_FALSE(handed);
+            ASSERT_FALSE(handed.ok());
+            EXPECT_TRUE(URLOpener::isFailure(handed.error(), URLOpener::Failure::refused));
             EXPECT_FALSE(opened.has_value());
             continue;
         }
-        ASSERT_TRUE(handed);
+        ASSERT_TRUE(handed.ok());
         ASSERT_TRUE(opened.has_value());
         EXPECT_EQ(opened->toString(QUrl::FullyEncoded).toStdString(), c.handedOn);
+    }
+    URLOpener::shared().setHandler(nullptr);
+}
+
+TEST(URLOpener, AnAddressNoProgramTookIsReportedAsNotOpened) {
+    // As when the desktop has no browser or no mail program: its open call answers false.
+    URLOpener::shared().setHandler([](const QUrl&) { return false; });
+    for (const char* address : {"https://example.org/terms", "mailto:help@example.org?subject=Hi"}) {
+        SCOPED_TRACE(address);
+        const VoidResult result = URLOpener::shared().open(QUrl(QString::fromLatin1(address)));
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(URLOpener::isFailure(result.error(), URLOpener::Failure::notOpened));
+        EXPECT_FALSE(result.error().message.empty());
     }
     URLOpener::shared().setHandler(nullptr);
 }

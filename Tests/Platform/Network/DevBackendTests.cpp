@@ -101,6 +101,48 @@ TEST(DevBackend, ChatAnswersByKindOfRequest) {
     EXPECT_EQ(artText.find("previous prompt"), std::string::npos);
 }
 
+TEST(DevBackend, ThePicturePromptIsMadeOfThePersonsWordsNotTheRewriteInstruction) {
+    const std::string shipped =
+        "Rewrite the following request as one detailed image-generation prompt. Answer with the prompt only: prompt_user";
+    auto message = [](const std::string& leadIn, const std::string& request, const std::string& previous) {
+        return leadIn + request + ChatResponder::previousPromptMarker + "\"" + previous + "\"";
+    };
+    const std::string shippedLeadIn = shipped.substr(0, shipped.find("prompt_user"));
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string knownTemplate;
+        std::string subject;
+    };
+    const Case cases[] = {
+        {"shipped template, first request", message(shippedLeadIn, "Draw a red apple", "Draw a red apple"), shipped, "a red apple"},
+        {"shipped template, later request", message(shippedLeadIn, "now a green one: shiny", "A vivid painting of an apple"), shipped,
+         "now a green one: shiny"},
+        {"unknown template, first request", message("Rewrite as art: ", "a castle at night", "a castle at night"), "", "a castle at night"},
+        {"unknown template, later request", message("Rewrite as art: ", "now a dog", "art: a cat"), "", "now a dog"},
+        {"a command with what it makes", message(shippedLeadIn, "Please draw me a picture of a fox", "x"), shipped, "a fox"},
+        {"no marker at all", shippedLeadIn + "Paint the sea.", shipped, "the sea"},
+        {"only the instruction", message(shippedLeadIn, "", ""), shipped, "a quiet landscape"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prompt = ChatResponder::artPrompt(c.text, c.knownTemplate);
+        EXPECT_EQ(prompt, "A vivid, detailed digital painting of " + c.subject + ", soft light, rich colours, high detail");
+        EXPECT_EQ(prompt.find("Rewrite"), std::string::npos);
+        EXPECT_EQ(prompt.find("prompt only"), std::string::npos);
+    }
+
+    // Served: the backend answers with the template its own configuration gives the app.
+    LoopbackBackend backend;
+    backend.publishConfig(Json{{"magic_prompt", Json{{"prompt", shipped}}.dump()}});
+    const std::string token = backend.issueToken("d");
+    Json art{{"model", "m1"},
+             {"messages", Json::array({Json{{"role", "developer"}, {"content", std::string(ChatResponder::artPromptInstruction) + "."}},
+                                       Json{{"role", "user"}, {"content", message(shippedLeadIn, "a tram: at dawn", "earlier")}}})}};
+    auto reply = call(chat(backend, token, "d", art)).json().value()["choices"][0]["message"]["content"].get<std::string>();
+    EXPECT_EQ(reply, "A vivid, detailed digital painting of a tram: at dawn, soft light, rich colours, high detail");
+}
+
 TEST(DevBackend, ChatRefusesMalformedBodies) {
     LoopbackBackend backend;
     const std::string token = backend.issueToken("d");

@@ -145,6 +145,7 @@ void ChatViewController::setupViews() {
 
     ratingPopup->setHidden(true);
     rating = new RatingPrompt(ratingPopup);
+    rating->reviewPageNotOpened = whileAlive(this, [this](const QUrl& page) { showOpenFailure(OpenFailurePopup::link(page)); });
 
     setupLayout();
 

@@ -52,6 +52,7 @@ bool RatingPrompt::checkRatingPopup(const std::function<void()>& beforeShowing) 
 void RatingPrompt::openReviewPage() {
     reviewRequester.requestReview(whileAlive(this, [this](bool opened) {
         if (opened) dispatchMainAfter(0.5, this, [this] { markRatingDone(); });
+        else if (reviewPageNotOpened) reviewPageNotOpened(reviewRequester.reviewURL());
     }));
 }
 

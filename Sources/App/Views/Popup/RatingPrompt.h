@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 
@@ -20,7 +21,8 @@ class UserDefaultService;
 // record: with the entry enabled and the popup never accepted, the reply that brings the count
 // to the configured number shows the popup (the count stays); every other reply is counted.
 // Declining (or tapping the backdrop) hides it and starts counting again from 0; accepting opens
-// the store's write-review page and, once that opened, hides it for good 0.5 s later.
+// the store's write-review page and, once that opened, hides it for good 0.5 s later. A page
+// that did not open is reported to the screen, which tells the user.
 class RatingPrompt : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ public:
     void markRatingDone();
     // "No, thanks" or a tap on the backdrop.
     void dismissRatingPopup();
+
+    // Told, with the page's address, when "OK, sure" opened nothing.
+    std::function<void(const QUrl& page)> reviewPageNotOpened;
 
 private:
     QPointer<RatingPopup> popup;

@@ -22,7 +22,6 @@
 #include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
-#include "System/ReviewRequester.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/NavigationController.h"
 
@@ -274,7 +273,8 @@ void TabHomeViewController::checkHomeReviewRequest() {
 }
 
 void TabHomeViewController::requestStoreReview() {
-    // Without a window there is nothing to ask over.
+    // Without a window there is nothing to ask over. The prompt is the app's own: the store's
+    // page opens only when the person asks for it there.
     if (!window() || !window()->isVisible()) return;
-    ReviewRequester::shared().requestReview();
+    showReviewRequestPopup();
 }

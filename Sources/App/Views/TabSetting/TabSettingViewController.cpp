@@ -188,6 +188,10 @@ void TabSettingViewController::productViewControllerDidFinish(StoreProductViewCo
     if (controller) controller->dismiss(true);
 }
 
+void TabSettingViewController::productViewControllerDidFailToOpen(StoreProductViewController*, const QUrl& page, const Error&) {
+    showOpenFailure(OpenFailurePopup::link(page));
+}
+
 QRectF TabSettingViewController::voicePillRect() const {
     const ui::Button* pill = appView->pickVoiceButton;
     return QRectF(QPointF(pill->mapTo(this, QPoint(0, 0))), QSizeF(pill->size()));

@@ -48,6 +48,8 @@ public:
     void handleAboutRow(int index);
     void openAppStorePage(const QString& identifier);
     void productViewControllerDidFinish(StoreProductViewController* controller) override;
+    // "Open in browser" found no browser: the link with Copy, over the sheet.
+    void productViewControllerDidFailToOpen(StoreProductViewController* controller, const QUrl& page, const Error& error) override;
     // The voices popover, anchored under the voice pill.
     void showVoicesPopover();
     // The voice pill's frame in this screen's coordinates.
