@@ -1,6 +1,7 @@
 #include "TableView.h"
 
 #include "CellListSupport.h"
+#include "KeyScrolling.h"
 #include "View.h"
 
 #include <QContextMenuEvent>
@@ -32,6 +33,7 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setBackgroundColor(Qt::transparent);
     longPressTimer = CellListSupport::makeLongPressTimer(this);
     connect(longPressTimer, &QTimer::timeout, this, &TableView::longPressed);
+    enableKeyScrolling(this);
 }
 
 TableView::~TableView() { pool.clear(); }
