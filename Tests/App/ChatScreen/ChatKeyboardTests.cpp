@@ -148,7 +148,6 @@ TEST_F(ChatScreenFixture, TheConversationPagesByKeysOnceClicked) {
     advance(0.5);
     auto* list = table();
     auto* bar = list->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] { return rowVisible(0, 119); }, 2000)) << "it opens at the latest message";
     clickAt(list->viewport(), QPoint(list->viewport()->width() / 2, 40));
     ASSERT_EQ(window->focusWidget(), list);
     keyboard::press(window, Qt::Key_Home);

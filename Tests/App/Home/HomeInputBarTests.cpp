@@ -156,7 +156,7 @@ TEST_F(HomeFixture, ReturnSendsAsTheSendButtonDoesAndTheKeysFollowIntoTheConvers
         advance(0.05);
         return storedChats().front()->messageList.size() >= 1 && conversationText->text() == QStringLiteral("And");
     })) << conversationText->text().toStdString();
-    EXPECT_EQ(storedChats().front()->messageList.front()->content, "Plan a trip\nto Porto");
+    EXPECT_EQ(storedChats().front()->messageList.at(0)->content, "Plan a trip\nto Porto");
     keyboard::type(window, QStringLiteral(" back"));
     EXPECT_EQ(conversationText->text(), QStringLiteral("And back"));
     EXPECT_TRUE(text->text().isEmpty()) << "nothing went to the covered tab's bar";
