@@ -222,8 +222,12 @@ void TableView::layoutVisibleRows() {
         recycle(item, widget);
     }
     visible = std::move(shown);
+    const int offsetBefore = verticalScrollBar()->value();
     updateScrollRange();
     layingOut = false;
+    // Rows measured shorter than their estimate can pull the bottom above the offset: the range
+    // then moved the offset (silently), and the rows are laid out again where it is now.
+    if (verticalScrollBar()->value() != offsetBefore) layoutVisibleRows();
 }
 
 void TableView::updateScrollRange() {
