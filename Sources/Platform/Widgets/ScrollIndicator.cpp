@@ -24,38 +24,31 @@ ScrollIndicator::ScrollIndicator(QAbstractScrollArea* area) : QWidget(area), are
     hideTimer->setSingleShot(true);
     hideTimer->setInterval(lingerMs);
     connect(hideTimer, &QTimer::timeout, this, &QWidget::hide);
-    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar] { moved(bar); });
+    // Long lists run down; a list that runs sideways is a carousel of a few pages, whose place
+    // shows already (a pager's dots, the next card's edge).
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ScrollIndicator::moved);
 }
 
-void ScrollIndicator::moved(QScrollBar* bar) {
+void ScrollIndicator::moved() {
+    const QScrollBar* bar = area->verticalScrollBar();
     // A bar the list shows already tells where it is; a list that does not move needs no sign.
     if (bar->isVisible() || bar->maximum() <= bar->minimum() || !area->isVisible()) return;
-    tracked = bar;
-    place();
+    const QRect view = area->viewport()->geometry();
+    setGeometry(view.right() + 1 - thickness - edgeGap, view.top() + edgeGap, thickness, view.height() - 2 * edgeGap);
     show();
     raise();
     update();
     hideTimer->start();
 }
 
-void ScrollIndicator::place() {
-    const QRect view = area->viewport()->geometry();
-    if (tracked && tracked->orientation() == Qt::Horizontal)
-        setGeometry(view.left() + edgeGap, view.bottom() + 1 - thickness - edgeGap, view.width() - 2 * edgeGap, thickness);
-    else
-        setGeometry(view.right() + 1 - thickness - edgeGap, view.top() + edgeGap, thickness, view.height() - 2 * edgeGap);
-}
-
 QRect ScrollIndicator::handleRect() const {
-    if (!tracked) return {};
-    const bool vertical = tracked->orientation() == Qt::Vertical;
-    const int length = vertical ? height() : width();
-    const double page = std::max(1, vertical ? area->viewport()->height() : area->viewport()->width());
-    const double range = std::max(1, tracked->maximum() - tracked->minimum());
+    const QScrollBar* bar = area->verticalScrollBar();
+    const int length = height();
+    const double page = std::max(1, area->viewport()->height());
+    const double range = std::max(1, bar->maximum() - bar->minimum());
     const int handle = std::clamp(int(length * page / (range + page)), std::min(minimumHandle, length), length);
-    const int start = int((length - handle) * double(tracked->value() - tracked->minimum()) / range);
-    return vertical ? QRect(0, start, width(), handle) : QRect(start, 0, handle, height());
+    const int start = int((length - handle) * double(bar->value() - bar->minimum()) / range);
+    return QRect(0, start, width(), handle);
 }
 
 void ScrollIndicator::paintEvent(QPaintEvent*) {
