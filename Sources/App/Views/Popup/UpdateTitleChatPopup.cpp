@@ -48,8 +48,7 @@ void UpdateTitleChatPopup::setupViews() {
     titleChatTextView->setShouldChange(whileAlive(this, [this](const QString& current, ui::TextRange range, const QString& replacement) {
         return shouldChangeTitle(current, range.location, range.length, replacement);
     }));
-    // Return is "Rename"; Shift+Return types a line break.
-    titleChatTextView->setReturnAction(whileAlive(this, [this] { renameButton->click(); }));
+    popupcard::confirmOnReturn(titleChatTextView, renameButton);
 
     cancelButton->setAttributedTitle(ui::AttributedString(
         QStringLiteral("Cancel"), {.font = appFont(18, FontWeight::bold), .color = AppColor::primaryText, .underline = false, .kerning = std::nullopt}));
