@@ -83,15 +83,13 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextView::typeLineBreak() {
-    QTextCursor c = textCursor();
+    const QTextCursor c = textCursor();
     const TextRange range{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
     if (shouldChange && !shouldChange(toPlainText(), range, QStringLiteral("\n"))) return;
     // A plain "\n" (a new block), never the line separator Shift+Return would put in.
     typingLineBreak = true;
-    c.insertText(QStringLiteral("\n"));
+    insertPlainText(QStringLiteral("\n"));
     typingLineBreak = false;
-    setTextCursor(c);
-    ensureCursorVisible();
 }
 
 void TextView::focusOutEvent(QFocusEvent* event) {
