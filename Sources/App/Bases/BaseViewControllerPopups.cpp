@@ -13,6 +13,7 @@
 #include "Widgets/Spring.h"
 
 #include <QApplication>
+#include <QTextCursor>
 
 namespace {
 // Ends editing in a view: a focused field inside it gives the focus up.
@@ -192,11 +193,15 @@ void BaseViewController::showTutorCreatePopup() {
     if (ui::constraints(tutorCreatePopup).empty()) addPopup(tutorCreatePopup);
     tutorCreatePopup->show();
     tutorCreatePopup->raise();
+    // Ready to type: the description is what the popup asks for.
+    tutorCreatePopup->inputTextField->setFocus(Qt::OtherFocusReason);
     springIn(tutorCreatePopup->frameView);
     viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }
 
 void BaseViewController::hideTutorCreatePopup() {
+    // Let go of the keys first: a hidden field holding them would pass them on as Tab does.
+    endEditing(tutorCreatePopup);
     tutorCreatePopup->hide();
     tutorCreatePopup->inputTextField->setText(QString());
     tutorCreatePopup->setLoading(false);
@@ -215,11 +220,15 @@ void BaseViewController::showUpdateTitleChatPopup(const std::string& chatId, con
     updateTitleChatPopup->show();
     updateTitleChatPopup->raise();
     updateTitleChatPopup->titleChatTextView->setText(QString::fromStdString(title));
+    // Ready to type, at the end of the title.
+    updateTitleChatPopup->titleChatTextView->setFocus(Qt::OtherFocusReason);
+    updateTitleChatPopup->titleChatTextView->moveCursor(QTextCursor::End);
     springIn(updateTitleChatPopup->frameView);
     viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }
 
 void BaseViewController::hideUpdateTitleChatPopup() {
+    endEditing(updateTitleChatPopup);
     updateTitleChatPopup->hide();
     updateTitleChatPopup->titleChatTextView->setText(QString());
     viewModel.modelManager.showTabbarPopupPublisher.accept(false);

@@ -2,6 +2,8 @@
 
 #include "EmojiGlyphCache.h"
 
+#include "Widgets/EscapeKey.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +16,8 @@ EmojiChoicePopup::EmojiChoicePopup(QWidget* parent) : QWidget(parent) {
     nameFont.setPixelSize(12);
     nameFont.setWeight(QFont::Medium);
     hide();
+    // The bubble is a layer of its own over the picker: Escape closes it and leaves the picker.
+    ui::setEscapeAction(this, [this] { close(); });
 }
 
 void EmojiChoicePopup::setColors(const Colors& value) {

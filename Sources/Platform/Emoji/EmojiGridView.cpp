@@ -2,6 +2,8 @@
 
 #include "EmojiGlyphCache.h"
 
+#include "Widgets/KeyScrolling.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +37,7 @@ EmojiGridView::EmojiGridView(QWidget* parent) : QAbstractScrollArea(parent) {
     longPressTimer->setInterval(longPressMs);
     connect(longPressTimer, &QTimer::timeout, this, &EmojiGridView::longPressed);
     setGlyphCache(&EmojiGlyphCache::shared());
+    ui::enableKeyScrolling(this);
 }
 
 void EmojiGridView::setSections(std::vector<EmojiGridSection> sections) {

@@ -5,6 +5,8 @@
 #include "EmojiRoundButton.h"
 #include "EmojiSearchField.h"
 
+#include "Widgets/KeyScrolling.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -332,5 +334,7 @@ void EmojiPickerViewController::resizeEvent(QResizeEvent* event) {
 
 void EmojiPickerViewController::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) return close();
+    // The sheet holds the keys from the start (for Escape): the paging keys are the grid's.
+    if (grid && ui::scrollByKey(grid, event)) return;
     ui::ViewController::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "MailComposer.h"
 
 #include "System/URLOpener.h"
+#include "Widgets/EscapeKey.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 #include <QProcess>
@@ -139,6 +140,10 @@ void MailComposer::setupViews() {
     QPointer<MailComposer> self(this);
     connect(cancelButton, &QAbstractButton::clicked, this, [self] {
         if (self) self->cancel();
+    });
+    // Escape is "Cancel".
+    ui::setEscapeAction(this, [self] {
+        if (self) self->cancelButton->click();
     });
     connect(sendButton, &QAbstractButton::clicked, this, [self] {
         if (self) self->send();

@@ -3,6 +3,7 @@
 #include "StoreCatalogue.h"
 
 #include "System/URLOpener.h"
+#include "Widgets/EscapeKey.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 namespace {
@@ -86,6 +87,10 @@ void StoreProductViewController::setupViews() {
     });
     connect(openButton, &QAbstractButton::clicked, this, [self] {
         if (self) (void)self->openInBrowser();
+    });
+    // Escape is "Done".
+    ui::setEscapeAction(this, [self] {
+        if (self) self->doneButton->click();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "CollectionView.h"
 
 #include "CellListSupport.h"
+#include "KeyScrolling.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@ CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
     settleTimer->setSingleShot(true);
     settleTimer->setInterval(150);
     connect(settleTimer, &QTimer::timeout, this, &CollectionView::settle);
+    enableKeyScrolling(this);
 }
 
 CollectionView::~CollectionView() { pool.clear(); }

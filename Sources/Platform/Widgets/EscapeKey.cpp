@@ -43,6 +43,13 @@ public:
 
     void remove(QWidget* widget) { entries.erase(widget); }
 
+    void removeWithin(QWidget* root) {
+        std::erase_if(entries, [root](const auto& item) {
+            const QWidget* widget = item.second.widget.data();
+            return !widget || widget == root || root->isAncestorOf(widget);
+        });
+    }
+
     bool escape(QWidget* window) {
         Entry* top = nullptr;
         for (auto& [widget, entry] : entries) {
@@ -84,6 +91,10 @@ void setEscapeAction(QWidget* widget, std::function<void()> action) {
 }
 
 void clearEscapeAction(QWidget* widget) { EscapeRouter::shared().remove(widget); }
+
+void clearEscapeActionsWithin(QWidget* root) {
+    if (root) EscapeRouter::shared().removeWithin(root);
+}
 
 bool handleEscape(QWidget* window) { return EscapeRouter::shared().escape(window); }
 

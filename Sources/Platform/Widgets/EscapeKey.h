@@ -11,6 +11,9 @@ namespace ui {
 // and was shown last. An Escape that finds nothing to close goes on to the focused widget.
 void setEscapeAction(QWidget* widget, std::function<void()> action);
 void clearEscapeAction(QWidget* widget);
+// Clears the actions of `root` and of every widget inside it: a layer on its way out (fading,
+// sliding away) stays visible for a moment, and the next Escape belongs to the layer under it.
+void clearEscapeActionsWithin(QWidget* root);
 
 // Runs the Escape action for `window` as a key press would; false when nothing was closed.
 bool handleEscape(QWidget* window);

@@ -316,6 +316,7 @@ void Presentation::dismiss(ViewController* controller, bool animated, std::funct
     QPointer<QWidget> layer = controller->presentationContainer;
     if (ViewController* presenter = controller->presenting) presenter->presented = nullptr;
     dropFocusWithin(layer);
+    clearEscapeActionsWithin(layer);
     controller->beginDisappearance(animated);
     auto finish = [layer, controller = QPointer<ViewController>(controller), completion, animated] {
         if (controller) controller->endDisappearance(animated);

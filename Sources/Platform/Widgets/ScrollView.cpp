@@ -1,5 +1,6 @@
 #include "ScrollView.h"
 
+#include "KeyScrolling.h"
 #include "Layout/ConstraintLayout.h"
 
 #include <QEvent>
@@ -18,6 +19,7 @@ ScrollView::ScrollView(QWidget* parent) : QScrollArea(parent), content(new View(
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     content->installEventFilter(this);
+    enableKeyScrolling(this);
 }
 
 void ScrollView::setShowsVerticalScrollIndicator(bool shows) {

@@ -1,6 +1,7 @@
 #include "ShareSheet.h"
 
 #include "Button.h"
+#include "EscapeKey.h"
 #include "ImageView.h"
 #include "Label.h"
 
@@ -79,6 +80,8 @@ ShareSheet::ShareSheet(ShareItem shared, QWidget* parent) : ViewController(paren
         Q_EMIT finished(QStringLiteral("cancel"));
         dismiss(true);
     });
+    // Escape is "Cancel".
+    setEscapeAction(this, [cancelButton] { cancelButton->click(); });
 }
 
 ShareSheet* ShareSheet::share(ViewController* from, ShareItem item) {

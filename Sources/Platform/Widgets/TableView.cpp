@@ -1,6 +1,7 @@
 #include "TableView.h"
 
 #include "CellListSupport.h"
+#include "KeyScrolling.h"
 #include "View.h"
 
 #include <QContextMenuEvent>
@@ -32,6 +33,7 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setBackgroundColor(Qt::transparent);
     longPressTimer = CellListSupport::makeLongPressTimer(this);
     connect(longPressTimer, &QTimer::timeout, this, &TableView::longPressed);
+    enableKeyScrolling(this);
 }
 
 TableView::~TableView() { pool.clear(); }
@@ -220,8 +222,12 @@ void TableView::layoutVisibleRows() {
         recycle(item, widget);
     }
     visible = std::move(shown);
+    const int offsetBefore = verticalScrollBar()->value();
     updateScrollRange();
     layingOut = false;
+    // Rows measured shorter than their estimate can pull the bottom above the offset: the range
+    // then moved the offset (silently), and the rows are laid out again where it is now.
+    if (verticalScrollBar()->value() != offsetBefore) layoutVisibleRows();
 }
 
 void TableView::updateScrollRange() {

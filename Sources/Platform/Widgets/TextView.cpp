@@ -72,12 +72,24 @@ void TextView::setInsets(const QMargins& insets) {
 }
 
 void TextView::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && shouldChange) {
-        const QTextCursor c = textCursor();
-        const TextRange range{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
-        if (!shouldChange(toPlainText(), range, QStringLiteral("\n"))) return;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return QPlainTextEdit::keyPressEvent(event);
+    event->accept();
+    if (returnAction && !(event->modifiers() & Qt::ShiftModifier)) {
+        // Held down, Return would repeat the action: only the press itself counts.
+        if (!event->isAutoRepeat()) returnAction();
+        return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    typeLineBreak();
+}
+
+void TextView::typeLineBreak() {
+    const QTextCursor c = textCursor();
+    const TextRange range{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+    if (shouldChange && !shouldChange(toPlainText(), range, QStringLiteral("\n"))) return;
+    // A plain "\n" (a new block), never the line separator Shift+Return would put in.
+    typingLineBreak = true;
+    insertPlainText(QStringLiteral("\n"));
+    typingLineBreak = false;
 }
 
 void TextView::focusOutEvent(QFocusEvent* event) {
@@ -91,9 +103,8 @@ void TextView::contentChanged() {
     if (now == accepted) return;
     const TextEdit edit = diffText(accepted, now);
     bool allowed = true;
-    // The return key was already asked about in keyPressEvent.
-    const bool returnKey = edit.replacement == QStringLiteral("\n");
-    if (shouldChange && !returnKey) allowed = shouldChange(accepted, edit.range, edit.replacement);
+    // A typed line break was already asked about in typeLineBreak.
+    if (shouldChange && !typingLineBreak) allowed = shouldChange(accepted, edit.range, edit.replacement);
     if (allowed && maxCharacters > 0 && graphemes::count(now) > maxCharacters && graphemes::count(now) > graphemes::count(accepted))
         allowed = false;
     if (!allowed) {

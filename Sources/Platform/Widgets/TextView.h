@@ -9,8 +9,9 @@ namespace ui {
 
 // A multi-line text input that grows with its text between a minimum and a maximum height
 // and scrolls beyond it. It has a placeholder, a maximum length in user-perceived characters
-// and a veto on each change; the return key arrives at the veto as a "\n" replacement, so an
-// owner can refuse it (and act on it, e.g. send).
+// and a veto on each change; a typed line break arrives at the veto as a "\n" replacement, so an
+// owner can refuse it. An owner that gives Return a job of its own (send, confirm) sets a return
+// action: Return then runs it and inserts nothing, and Shift+Return types the line break.
 class TextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     void setMaximumTextHeight(double height);
     void setMaximumLength(int characters) { maxCharacters = characters; }
     void setShouldChange(ShouldChangeText veto) { shouldChange = std::move(veto); }
+    // Runs on Return (or Enter) without Shift; empty: Return types a line break.
+    void setReturnAction(std::function<void()> action) { returnAction = std::move(action); }
     void setInsets(const QMargins& insets);
 
     // The height the text wants, clamped to the minimum and maximum.
@@ -50,7 +53,11 @@ private:
     void contentChanged();
     void updateHeight();
 
+    void typeLineBreak();
+
     ShouldChangeText shouldChange;
+    std::function<void()> returnAction;
+    bool typingLineBreak = false;
     int maxCharacters = 0;
     double minHeight = 0;
     double maxHeight = 0;  // 0 = unbounded

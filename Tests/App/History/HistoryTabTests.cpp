@@ -1,5 +1,6 @@
 #include "ChatScreenProbe.h"
 #include "HistoryFixture.h"
+#include "KeyboardInput.h"
 
 #include "Views/Cell/Chat/HistoryCell.h"
 #include "Views/Chat/ChatViewController.h"
@@ -8,6 +9,7 @@
 
 #include "Views/Components/AppColor.h"
 #include "Views/Components/ViewHelpers.h"
+#include "Widgets/ScrollIndicator.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -298,6 +300,70 @@ TEST_F(HistoryTab, TheBarStartsANewConversationThatComesFirstUnderToday) {
         window->resize(393, 852);
         ui::Screen::shared().setMainWindow(window);
     }
+}
+
+TEST_F(HistoryTab, ReturnInTheBarStartsTheConversationAndTheKeysFollowIt) {
+    store({chat("older", now() - 100, "Older")});
+    open();
+    QApplication::setActiveWindow(window);
+    screen->focusInput();
+    settle();
+    auto* text = screen->inputChatView->inputTextView.get();
+    ASSERT_EQ(window->focusWidget(), text);
+    keyboard::press(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u) << "Return on an empty bar does nothing";
+    keyboard::type(window, QStringLiteral("Plan a picnic"));
+    keyboard::press(window, Qt::Key_Return);
+    time.advance(0.05);
+    settle();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    auto* opened = qobject_cast<ChatViewController*>(navigation->topViewController());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(ChatScreenProbe(opened).firstMessage(), "Plan a picnic");
+    EXPECT_TRUE(text->text().isEmpty());
+    EXPECT_EQ(window->focusWidget(), opened->inputChatView->inputTextView.get()) << "the keys move to the conversation's bar";
+}
+
+TEST_F(HistoryTab, FiveThousandConversationsAreCrossedByKeysOnceTheListIsClicked) {
+    std::vector<ChatPtr> chats;
+    for (int i = 0; i < 5000; ++i) chats.push_back(chat(std::to_string(i), now() - i * 600, "Talk " + std::to_string(i)));
+    store(chats);
+    open();
+    QApplication::setActiveWindow(window);
+    auto* table = screen->historyTableView.get();
+    auto* indicator = table->findChild<ui::ScrollIndicator*>();
+    ASSERT_NE(indicator, nullptr);
+    // A click on the first group's title gives the list the keys and opens nothing.
+    const QPoint title = table->rectForRow({0, 0}).center();
+    QWidget* hit = table->viewport()->childAt(title);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(table->viewport(), title));
+    settle();
+    ASSERT_EQ(window->focusWidget(), table);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+    keyboard::press(window, Qt::Key_End);
+    settle();
+    const int lastSection = table->numberOfSections() - 1;
+    const ui::IndexPath oldest{lastSection, table->numberOfRows(lastSection) - 1};
+    const auto rows = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), oldest) << "End reaches the oldest conversation";
+    auto* card = qobject_cast<HistoryCell*>(table->cellForRow(oldest));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->nameLabel->text(), QStringLiteral("Talk 4999"));
+    EXPECT_TRUE(indicator->isVisible()) << "the list shows where it is while it moves";
+    EXPECT_EQ(indicator->handleRect().bottom(), indicator->height() - 1);
+
+    const double end = table->contentOffset();
+    keyboard::press(window, Qt::Key_PageUp);
+    EXPECT_EQ(table->contentOffset(), end - table->viewport()->height());
+    keyboard::press(window, Qt::Key_Home);
+    EXPECT_EQ(table->contentOffset(), 0);
+    keyboard::press(window, Qt::Key_PageDown);
+    EXPECT_EQ(table->contentOffset(), table->viewport()->height());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 TEST_F(HistoryTab, AClickOnThePlaceholderOpensTheBarForTyping) {

@@ -1,5 +1,6 @@
 #include "ChatScreenProbe.h"
 #include "HomeFixture.h"
+#include "KeyboardInput.h"
 
 #include "Views/Popup/InputImagePopup.h"
 #include "Widgets/Label.h"
@@ -56,7 +57,8 @@ TEST_F(HomeFixture, SendButtonFollowsDictationAndTypingOnThisTabAlone) {
     text->setText(QStringLiteral("typed"));
     settle();
     EXPECT_EQ(state(), 3);
-    EXPECT_FALSE(bar().shouldChangeText(QStringLiteral("\n"))) << "a return inserts nothing";
+    // Return sends before it reaches the veto; a line break that does is Shift+Return's.
+    EXPECT_TRUE(bar().shouldChangeText(QStringLiteral("\n")));
     EXPECT_TRUE(bar().shouldChangeText(QStringLiteral("x")));
     EXPECT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::microphone) << "the conversation screen's state is its own";
 }
@@ -125,6 +127,59 @@ TEST_F(HomeFixture, SendingStoresANewConversationAndOpensItWithTheMessage) {
     EXPECT_FALSE(bar().imageMess.has_value());
     EXPECT_EQ(state(), 1);
     EXPECT_FALSE(bar().isTextMode) << "the output choice stays for the next message";
+}
+
+TEST_F(HomeFixture, ReturnSendsAsTheSendButtonDoesAndTheKeysFollowIntoTheConversation) {
+    open();
+    auto* text = barView()->inputTextView.get();
+    QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(window->focusWidget(), text) << "a click on the bar opens it for typing";
+
+    keyboard::press(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(pushedChat(), nullptr) << "Return on an empty bar does nothing";
+    EXPECT_EQ(state(), 1) << "nor does it start dictation";
+    EXPECT_EQ(window->focusWidget(), text);
+
+    keyboard::type(window, QStringLiteral("Plan a trip"));
+    keyboard::press(window, Qt::Key_Return, Qt::ShiftModifier);
+    keyboard::type(window, QStringLiteral("to Porto"));
+    EXPECT_EQ(text->text(), QStringLiteral("Plan a trip\nto Porto"));
+    keyboard::press(window, Qt::Key_Return);
+    ChatViewController* chat = pushedChat();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(storedChats().size(), 1u);
+    EXPECT_EQ(ChatScreenProbe(chat).firstMessage(), "Plan a trip\nto Porto");
+    EXPECT_TRUE(text->text().isEmpty());
+    // Typed at once, before the conversation has sent its first message: nothing is lost.
+    auto* conversationText = chat->inputChatView->inputTextView.get();
+    EXPECT_EQ(window->focusWidget(), conversationText) << "the keys move to the conversation's bar";
+    keyboard::type(window, QStringLiteral("And"));
+    ASSERT_TRUE(waitUntil([&] {
+        advance(0.05);
+        return storedChats().front()->messageList.size() >= 1 && conversationText->text() == QStringLiteral("And");
+    })) << conversationText->text().toStdString();
+    EXPECT_EQ(storedChats().front()->messageList.at(0)->content, "Plan a trip\nto Porto");
+    keyboard::type(window, QStringLiteral(" back"));
+    EXPECT_EQ(conversationText->text(), QStringLiteral("And back"));
+    EXPECT_TRUE(text->text().isEmpty()) << "nothing went to the covered tab's bar";
+}
+
+TEST_F(HomeFixture, ReturnDoesNothingWhileDictating) {
+    open();
+    tapSend();
+    ASSERT_EQ(state(), 2);
+    recognizer->emit(SpeechRecognitionEvent::partial("hello"));
+    settle();
+    barView()->inputTextView->setFocus();
+    keyboard::press(window, Qt::Key_Return);
+    keyboard::press(window, Qt::Key_Return, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(state(), 2);
+    EXPECT_EQ(pushedChat(), nullptr);
+    EXPECT_EQ(barView()->inputTextView->text(), QStringLiteral(" hello"));
+    tapSend();
 }
 
 TEST_F(HomeFixture, TwoConversationsStartedInOneSecondGetTheirOwnIds) {

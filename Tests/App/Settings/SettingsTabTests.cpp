@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "KeyboardInput.h"
 
 #include "Mail/MailComposer.h"
 #include "Services/MailComposeDialog.h"
@@ -240,6 +241,39 @@ TEST_F(SettingsTab, TappingAnAppRowReplacesAnOpenPopoverWithTheBundledStoresShee
     click(sheet->openButton);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://store.oxu.app/app/id6502001001")));
+}
+
+TEST_F(SettingsTab, EscapeClosesTheStoreSheetTheShareSheetAndTheMailComposer) {
+    MailComposer::setCanSendMailProvider([] { return true; });
+    auto* screen = showSettings();
+    QApplication::setActiveWindow(window);
+    auto row = [&](ui::StackView* stack, int index) {
+        auto* item = qobject_cast<SettingItemView*>(stack->arrangedSubviews().at(index));
+        screen->scrollView->ensureWidgetVisible(item);
+        settle();
+        return item;
+    };
+    struct Case {
+        const char* name;
+        std::function<SettingItemView*()> row;
+    };
+    const Case cases[] = {
+        {"the store sheet of our first app", [&] { return row(screen->appStackView, 0); }},
+        {"the share sheet", [&] { return row(screen->aboutStackView, 0); }},
+        {"the mail composer", [&] { return row(screen->aboutStackView, 4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(c.row()->button);
+        settle();
+        QPointer<ui::ViewController> sheet = screen->presentedViewController();
+        ASSERT_NE(sheet, nullptr);
+        processEventsFor(400);
+        keyboard::press(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !sheet; }, 3000));
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        EXPECT_EQ(navigation->topViewController(), screen) << "the Escape closed the sheet and nothing under it";
+    }
 }
 
 TEST_F(SettingsTab, ChangeAppIconPushesTheChooserAndTheSwipeBackIsOffOnTheTab) {

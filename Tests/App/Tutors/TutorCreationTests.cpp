@@ -4,6 +4,8 @@
 #include "Views/Popup/PopupCard.h"
 #include "Views/Popup/TutorCreatePopup.h"
 
+#include "KeyboardInput.h"
+
 #include <QFontMetrics>
 
 #include <cmath>
@@ -155,6 +157,35 @@ TEST_F(TutorCreation, ArrivingToCreateOpensThePopupWithTheFieldFocused) {
     EXPECT_TRUE(popupShown());
     EXPECT_TRUE(list->tutorCreatePopup->inputTextField->hasFocus());
     EXPECT_TRUE(ModelManagerImpl::shared().showTabbarPopupPublisher.value());
+}
+
+TEST_F(TutorCreation, ThePopupIsWorkedByKeysAloneReturnCreatesAndEscapeCancels) {
+    openList();
+    tap(list->baseHeader->plusButton);
+    advance(0.1);
+    ASSERT_TRUE(popupShown());
+    // Return on an empty field is Create on an empty field: nothing is sent.
+    keyboard::press(window, Qt::Key_Return);
+    advance(0.4);
+    EXPECT_TRUE(popupShown());
+    EXPECT_TRUE(backend.requests("/chat").empty());
+
+    keyboard::type(window, QString::fromStdString(idea));
+    EXPECT_EQ(list->tutorCreatePopup->inputTextField->text(), QString::fromStdString(idea));
+    keyboard::press(window, Qt::Key_Escape);
+    advance(0.3);
+    EXPECT_FALSE(popupShown()) << "Escape is Cancel";
+    EXPECT_TRUE(backend.requests("/chat").empty());
+
+    tap(list->baseHeader->plusButton);
+    advance(0.4);
+    ASSERT_TRUE(popupShown());
+    keyboard::type(window, QString::fromStdString(idea));
+    keyboard::press(window, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return top() != list.data(); }));
+    ASSERT_EQ(backend.requests("/chat").size(), 1u);
+    EXPECT_EQ(chatRequestsWithIdea(), 1u);
 }
 
 TEST_F(TutorCreation, ARequestThatNeverAnswersEndsWithTheClientTimeoutAndTheErrorPopup) {

@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "KeyboardInput.h"
 #include "Screenshots.h"
 
 #include "Emoji/EmojiCategoryBar.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <map>
@@ -274,6 +276,53 @@ TEST_F(EmojiPicker, ALongPressOffersTheTonedFormsOrPreviewsAnEmojiWithout) {
     click(picker->choicePopup, picker->choicePopup->bubbleRect().topLeft() - QPoint(20, 20));
     EXPECT_FALSE(picker->choicePopup->isVisible());
     EXPECT_TRUE(owner.picks.size() == 1u);
+}
+
+TEST_F(EmojiPicker, EscapeClosesTheToneChoiceAloneAndThePickerWithTheNextPress) {
+    QApplication::setActiveWindow(&window);
+    auto picker = open();
+    // The picker comes in as the app shows it, from a screen holding the keys.
+    click(picker->toneButton, picker->toneButton->rect().center());
+    ASSERT_TRUE(picker->choicePopup->isVisible());
+
+    keyboard::press(&window, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(picker->choicePopup->isVisible());
+    ASSERT_TRUE(picker) << "one Escape closes one layer";
+    processEventsFor(400);
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_TRUE(owner.tones.empty());
+    EXPECT_TRUE(owner.picks.empty());
+
+    keyboard::press(&window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !picker; }));
+    EXPECT_TRUE(owner.picks.empty());
+}
+
+TEST_F(EmojiPicker, PagingKeysMoveTheGridFromTheStartAndAfterAClickInIt) {
+    auto picker = open();
+    EmojiGridView* grid = picker->grid;
+    const int last = int(grid->sections().size()) - 1;
+    ASSERT_GT(last, 0);
+    // The sheet holds the keys from the start; the paging keys move its grid.
+    keyboard::press(&window, Qt::Key_PageDown);
+    EXPECT_EQ(grid->contentOffset(), grid->viewport()->height());
+    keyboard::press(&window, Qt::Key_End);
+    EXPECT_EQ(grid->contentOffset(), grid->verticalScrollBar()->maximum());
+    EXPECT_EQ(picker->categoryBar->selectedIndex(), last) << "the bar follows to the last category";
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible()) << "the grid's own bar shows where it is";
+    keyboard::press(&window, Qt::Key_Home);
+    EXPECT_EQ(grid->contentOffset(), 0);
+
+    // A click on a section's title (no emoji there) gives the grid the keys.
+    click(grid->viewport(), QPoint(grid->viewport()->width() / 2, 8));
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_TRUE(owner.picks.empty());
+    keyboard::press(&window, Qt::Key_End);
+    EXPECT_EQ(grid->contentOffset(), grid->verticalScrollBar()->maximum());
+    keyboard::press(&window, Qt::Key_PageUp);
+    EXPECT_EQ(grid->contentOffset(), grid->verticalScrollBar()->maximum() - grid->viewport()->height());
 }
 
 TEST_F(EmojiPicker, AnEmptyCatalogueOpensAnEmptyPickerThatStillCloses) {

@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "KeyboardInput.h"
 #include "Widgets/Button.h"
 #include "Widgets/CollectionView.h"
 #include "Widgets/Label.h"
@@ -273,6 +274,38 @@ TEST(ShareSheet, CopiesAndSavesTextAndPictures) {
     EXPECT_TRUE(picture.save().isEmpty());
     ui::ShareSheet::setSaveLocationProvider({});
     QDir(dir).removeRecursively();
+}
+
+TEST(Presentation, EachEscapeClosesOneLayerEvenWhileTheOneAboveIsStillLeaving) {
+    ui::Window window;
+    window.resize(393, 852);
+    auto* root = new Screen(QStringLiteral("root"));
+    window.setRootView(root);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* anchor = new ui::View(root);
+    anchor->setGeometry(40, 400, 30, 30);
+
+    // The share sheet, and over it a popover; both come in animated, as the app shows them.
+    QPointer<ui::ShareSheet> sheet = ui::ShareSheet::share(root, ui::ShareItem{QStringLiteral("Hello"), {}});
+    std::vector<QString> sheetFinished;
+    QObject::connect(sheet, &ui::ShareSheet::finished, [&](const QString& action) { sheetFinished.push_back(action); });
+    QPointer<Screen> menu = new Screen(QStringLiteral("menu"));
+    menu->modalPresentationStyle = ui::PresentationStyle::popover;
+    menu->preferredContentSize = QSizeF(200, 100);
+    menu->popover.sourceView = anchor;
+    root->present(menu, true);
+    ASSERT_EQ(sheet->presentedViewController(), menu.data());
+    processEventsFor(400);
+
+    keyboard::press(&window, Qt::Key_Escape);
+    EXPECT_TRUE(sheetFinished.empty()) << "the first Escape is the popover's";
+    ASSERT_TRUE(menu) << "the popover fades out";
+    // Pressed again at once: the popover on its way out is no longer a layer to close.
+    keyboard::press(&window, Qt::Key_Escape);
+    EXPECT_EQ(sheetFinished, std::vector<QString>{QStringLiteral("cancel")});
+    ASSERT_TRUE(waitUntil([&] { return !menu && !sheet; }));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 namespace {

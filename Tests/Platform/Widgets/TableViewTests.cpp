@@ -1,9 +1,16 @@
+#include "EventLoop.h"
+#include "KeyboardInput.h"
+
 #include "Widgets/HeightIndex.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Label.h"
+#include "Widgets/ScrollIndicator.h"
 #include "Widgets/TableView.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -239,6 +246,55 @@ TEST(TableView, CellsWithConstraintsSizeThemselves) {
     EXPECT_EQ(table.rectForRow({0, 0}).height(), shortCell->label->heightForWidth(width - 24) + 24);
     EXPECT_EQ(table.rectForRow({0, 1}).height(), longCell->label->heightForWidth(width - 24) + 24);
     EXPECT_GT(table.rectForRow({0, 1}).height(), table.rectForRow({0, 0}).height() * 2 - 24);
+}
+
+TEST(TableView, AClickGivesItThePagingKeysAndAnIndicatorShowsWhereItIsWhileItMoves) {
+    // 5,000 rows of mixed heights behind a field that holds the keys first, as a tab's input bar does.
+    QWidget window;
+    window.resize(240, 460);
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(0, 420, 240, 40);
+    Source source;
+    source.sections.emplace_back();
+    for (int i = 0; i < 5000; ++i) source.sections.back().push_back(rowText(i));
+    auto* table = new ui::TableView(&window);
+    table->setGeometry(0, 0, 240, 400);
+    table->setShowsVerticalScrollIndicator(false);
+    table->registerCell<TextCell>();
+    table->setDataSource(&source);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    auto* indicator = table->findChild<ui::ScrollIndicator*>();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isVisible());
+
+    keyboard::press(&window, Qt::Key_End);
+    EXPECT_EQ(table->contentOffset(), 0) << "the keys belong to the focused field until the list is clicked";
+    QTest::mouseClick(table->cellForRow({0, 1}), Qt::LeftButton);
+    ASSERT_TRUE(table->hasFocus());
+    EXPECT_FALSE(indicator->isVisible()) << "nothing moved yet";
+
+    keyboard::press(&window, Qt::Key_PageDown);
+    EXPECT_EQ(table->contentOffset(), table->viewport()->height());
+    EXPECT_TRUE(indicator->isVisible());
+    keyboard::press(&window, Qt::Key_End);
+    ASSERT_FALSE(table->indexPathsForVisibleRows().empty());
+    EXPECT_EQ(table->indexPathsForVisibleRows().back().row, 4999) << "End reaches the last row";
+    EXPECT_EQ(table->contentOffset(), table->verticalScrollBar()->maximum());
+    EXPECT_EQ(indicator->handleRect().bottom(), indicator->height() - 1) << "the handle sits at the bottom";
+    EXPECT_LT(indicator->handleRect().height(), indicator->height() / 4);
+    keyboard::press(&window, Qt::Key_PageUp);
+    EXPECT_LT(table->contentOffset(), table->verticalScrollBar()->maximum());
+    keyboard::press(&window, Qt::Key_Home);
+    EXPECT_EQ(table->contentOffset(), 0);
+    EXPECT_EQ(table->indexPathsForVisibleRows().front().row, 0);
+    EXPECT_EQ(indicator->handleRect().top(), 0);
+    EXPECT_TRUE(waitUntil([&] { return !indicator->isVisible(); })) << "the indicator goes once the list rests";
+
+    // With a modifier the key is someone else's.
+    keyboard::press(&window, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(table->contentOffset(), 0);
 }
 
 #include "TableViewTests.moc"

@@ -4,7 +4,11 @@
 #include "Widgets/TextField.h"
 #include "Widgets/TextView.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -173,4 +177,67 @@ TEST(TextView, GrowsBetweenItsBoundsAndLetsTheOwnerRefuseReturn) {
     view.setText(QString());
     QTest::keyClicks(&view, QStringLiteral("abcdef"));
     EXPECT_EQ(view.text(), QStringLiteral("abc"));
+}
+
+TEST(TextView, ReturnRunsTheOwnersActionAndShiftReturnTypesALineBreakThroughTheVeto) {
+    ui::TextView view;
+    std::vector<QString> asked;
+    bool refuse = false;
+    int returns = 0;
+    view.setShouldChange([&](const QString&, ui::TextRange, const QString& replacement) {
+        asked.push_back(replacement);
+        return !refuse;
+    });
+    view.setReturnAction([&] { ++returns; });
+    view.show();
+    QTest::keyClicks(&view, QStringLiteral("ab"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(returns, 2);
+    EXPECT_EQ(view.text(), QStringLiteral("ab")) << "Return inserts nothing";
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), QStringLiteral("\n")), 0);
+    // Held down, Return acts once: the repeats that follow the press do nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QCoreApplication::sendEvent(&view, &repeat);
+    EXPECT_EQ(returns, 2);
+
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&view, QStringLiteral("c"));
+    EXPECT_EQ(view.text(), QStringLiteral("ab\nc"));
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), QStringLiteral("\n")), 1) << "the line break is asked once";
+    EXPECT_EQ(returns, 2);
+    refuse = true;
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(view.text(), QStringLiteral("ab\nc")) << "a refused line break is not typed";
+}
+
+TEST(TextView, TextFromAnInputMethodGoesThroughTheVetoAndTheLimit) {
+    ui::TextView view;
+    bool refuse = false;
+    std::vector<QString> asked;
+    view.setShouldChange([&](const QString&, ui::TextRange, const QString& replacement) {
+        asked.push_back(replacement);
+        return !refuse;
+    });
+    view.setMaximumLength(4);
+    view.show();
+    auto compose = [&](const QString& preedit, const QString& commit) {
+        QInputMethodEvent event(preedit, {});
+        if (!commit.isNull()) event.setCommitString(commit);
+        QCoreApplication::sendEvent(&view, &event);
+    };
+    compose(QStringLiteral("ni"), QString());
+    EXPECT_TRUE(view.text().isEmpty()) << "text being composed is not text yet";
+    compose(QString(), QStringLiteral("你好"));
+    EXPECT_EQ(view.text(), QStringLiteral("你好"));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), QStringLiteral("你好"));
+    compose(QString(), QStringLiteral("世界!"));
+    EXPECT_EQ(view.text(), QStringLiteral("你好")) << "past the limit the whole commit is refused";
+    refuse = true;
+    compose(QString(), QStringLiteral("们"));
+    EXPECT_EQ(view.text(), QStringLiteral("你好"));
+    refuse = false;
+    compose(QString(), QStringLiteral("们"));
+    EXPECT_EQ(view.text(), QStringLiteral("你好们"));
 }

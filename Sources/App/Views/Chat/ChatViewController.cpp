@@ -50,6 +50,7 @@
 
 #include <QEvent>
 #include <QHideEvent>
+#include <QTextCursor>
 
 namespace {
 
@@ -157,6 +158,7 @@ void ChatViewController::setupInputBar() {
     bar->inputTextView->setShouldChange(whileAlive(this, [this](const QString&, ui::TextRange, const QString& replacement) {
         return shouldChangeInputText(replacement);
     }));
+    bar->inputTextView->setReturnAction(whileAlive(this, [this] { returnKeyPressed(); }));
     connect(bar->inputTextView.get(), &QPlainTextEdit::textChanged, this, [this] { inputTextDidChange(); });
     connect(bar->inputTextView.get(), &ui::TextView::editingEnded, this, [this] { inputTextDidChange(); });
     bar->inputTextView->installEventFilter(this);
@@ -315,6 +317,7 @@ void ChatViewController::handleFirstOpen() {
         return;
     }
     if (firstMessage.empty()) return;
+    typedAheadText = inputText();
     setInputText(firstMessage);
     startLoading();
     checkAccessTokenAndSend(false);
@@ -391,8 +394,13 @@ void ChatViewController::cancelEdit() {
 void ChatViewController::resetInputBar() {
     chatMode = isKeyboardShowing ? ChatInputMode::typing : ChatInputMode::collapsed;
     imageMess.reset();
-    inputChatView->inputTextView->setText(QString());
-    sendButtonState = SendButtonState::microphone;
+    // The bar lets go of the message that went, not of what was typed since.
+    const QString kept = typedAheadText + textTypedSinceSend();
+    typedAheadText.clear();
+    auto* text = inputChatView->inputTextView.get();
+    text->setText(kept);
+    text->moveCursor(QTextCursor::End);
+    sendButtonState = kept.isEmpty() ? SendButtonState::microphone : SendButtonState::send;
     inputChatView->sendButton->setState(sendButtonState);
     inputChatView->update(chatMode, std::nullopt);
 }
@@ -455,13 +463,23 @@ bool ChatViewController::focusEmptyInput() {
     return true;
 }
 
-bool ChatViewController::shouldChangeInputText(const QString& replacement) {
-    if (speechToTextService->isRunning()) return false;
-    if (replacement == QStringLiteral("\n")) {
-        inputChatView->inputTextView->clearFocus();
-        return false;
-    }
-    return true;
+bool ChatViewController::shouldChangeInputText(const QString&) {
+    // Return itself sends (returnKeyPressed); a line break that arrives here is Shift+Return's.
+    return !speechToTextService->isRunning();
+}
+
+void ChatViewController::returnKeyPressed() {
+    if (speechToTextService->isRunning() || sendButtonState != SendButtonState::send || inputText().isEmpty()) return;
+    if (loading || submitting || isProcessing) return;
+    sendButtonTapped();
+}
+
+QString ChatViewController::textTypedSinceSend() const {
+    const QString sent = QString::fromStdString(textInput);
+    const QString now = inputText();
+    if (now.startsWith(sent)) return now.mid(sent.size());
+    // The message itself was changed after it went: all of it was typed by the person.
+    return now;
 }
 
 void ChatViewController::inputTextDidChange() {

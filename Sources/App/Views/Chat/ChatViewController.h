@@ -114,6 +114,9 @@ public:
 
     // Send button and dictation.
     void sendButtonTapped();
+    // Return in the bar: the send button's "send" when it offers it, and nothing while dictation
+    // runs or a message or its reply is on its way.
+    void returnKeyPressed();
     void startSpeechInput();
     void handleSpeechResult(const std::string& text, const std::optional<Error>& error);
     void handleRecordingEnded();
@@ -213,6 +216,9 @@ private:
     std::string firstMessage;
     std::string oldSpeechValue;
     std::string textInput;
+    // Typed into the bar after the send that opened this screen, before the first message was
+    // put there to go; it comes back when the bar resets.
+    QString typedAheadText;
     std::optional<QImage> imageMess;
     ChatPtr chatModel;
     // chatModel's messages, read when the conversation is shown and held while it is.
@@ -234,6 +240,8 @@ private:
     void sendStoredConversation();
     QString inputText() const;
     void setInputText(const std::string& text);
+    // What the bar holds beyond the message that went (textInput): keys typed meanwhile.
+    QString textTypedSinceSend() const;
 
     RatingPrompt* rating = nullptr;
     bool loading = false;

@@ -46,6 +46,14 @@ void closeOnEscape(QWidget* popup, ui::Button* backdrop) {
     ui::setEscapeAction(popup, whileAlive(backdrop, [backdrop] { backdrop->click(); }));
 }
 
+void confirmOnReturn(ui::TextField* field, ui::Button* confirm) {
+    QObject::connect(field, &QLineEdit::returnPressed, confirm, [confirm] { confirm->click(); });
+}
+
+void confirmOnReturn(ui::TextView* text, ui::Button* confirm) {
+    text->setReturnAction(whileAlive(confirm, [confirm] { confirm->click(); }));
+}
+
 void layoutCardWidth(ui::View* popup, ui::View* card, double inset) {
     // Just below required: the insets give way only to the widest card, never to a long text.
     ui::layout(card).horizontalEdges().equalTo(popup).inset(inset).priority(ui::LayoutPriority::required - 1);

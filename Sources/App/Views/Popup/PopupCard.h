@@ -3,6 +3,8 @@
 #include "Reactive/Rx.h"
 #include "Widgets/Button.h"
 #include "Widgets/Label.h"
+#include "Widgets/TextField.h"
+#include "Widgets/TextView.h"
 #include "Widgets/View.h"
 
 #include <QColor>
@@ -29,6 +31,10 @@ constexpr double maximumCardWidth = 440;
 void addViews(ui::View* popup, ui::Button* backdrop, ui::View* card, std::initializer_list<QWidget*> cardViews);
 // Escape on the popup's window acts as a tap on the backdrop while the popup shows.
 void closeOnEscape(QWidget* popup, ui::Button* backdrop);
+// Return in the popup's one text field acts as a click on its confirm button (Shift+Return still
+// types a line break in a text view). The host focuses the field when it shows the popup.
+void confirmOnReturn(ui::TextField* field, ui::Button* confirm);
+void confirmOnReturn(ui::TextView* text, ui::Button* confirm);
 // The card `inset` in from the popup's sides and centred, never wider than maximumCardWidth.
 void layoutCardWidth(ui::View* popup, ui::View* card, double inset);
 // Fills the popup with the backdrop, centres the card and stacks the title over the subtitle.

@@ -130,6 +130,7 @@ void TutorCreatePopup::setupRx() {
     });
     ui::throttledTap(opacityButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
     ui::throttledTap(cancelButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
+    popupcard::confirmOnReturn(inputTextField, createButton);
     ui::throttledTap(createButton)
         .observeOn(Schedulers::main())
         .subscribe(whileAlive(this, [this](const Unit&) {

@@ -17,7 +17,7 @@ class TabHomeViewModel;
 // for the tutor's description, "Cancel" and "Create". It only looks and reports: the host adds
 // it, shows and hides it, reads and empties inputTextField, and runs the creation on
 // createAction. While a request runs a spinner takes the place of the "Create" title; nothing is
-// disabled meanwhile.
+// disabled meanwhile. Return in the field is Create, Escape is Cancel.
 class TutorCreatePopup : public ui::View {
     Q_OBJECT
 public:

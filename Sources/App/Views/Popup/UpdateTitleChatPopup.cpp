@@ -48,6 +48,7 @@ void UpdateTitleChatPopup::setupViews() {
     titleChatTextView->setShouldChange(whileAlive(this, [this](const QString& current, ui::TextRange range, const QString& replacement) {
         return shouldChangeTitle(current, range.location, range.length, replacement);
     }));
+    popupcard::confirmOnReturn(titleChatTextView, renameButton);
 
     cancelButton->setAttributedTitle(ui::AttributedString(
         QStringLiteral("Cancel"), {.font = appFont(18, FontWeight::bold), .color = AppColor::primaryText, .underline = false, .kerning = std::nullopt}));

@@ -16,7 +16,8 @@ class ModelManagerImpl;
 // "Rename". The host adds it hidden over the screen, sets dismissAction (hide it and empty the
 // text view), and before showing it sets chatId and puts the current title into
 // titleChatTextView. Rename stores the text exactly as typed (not trimmed) and closes; an empty
-// text or no chatId does nothing and the popup stays open.
+// text or no chatId does nothing and the popup stays open. Return in the text is Rename, Escape
+// is Cancel.
 class UpdateTitleChatPopup : public ui::View {
     Q_OBJECT
 public:

@@ -56,10 +56,11 @@ ConversationStarter::Outcome ConversationStarter::openNewChat(BaseViewController
     Outcome outcome = start(defaultTitle);
     if (outcome.status == Status::failed) showFailure(screen, outcome);
     if (!outcome.ok()) return outcome;
-    push(screen, outcome.chatId, text, bar.isTextMode, bar.imageMess, false);
+    ChatViewController* chat = push(screen, outcome.chatId, text, bar.isTextMode, bar.imageMess, false);
     bar.resetInputBar();
-    // End editing in the whole screen: the keyboard closes.
-    if (QWidget* focused = QApplication::focusWidget(); focused && screen.isAncestorOf(focused)) focused->clearFocus();
+    // The keys follow the conversation: what is typed next lands in its bar, not nowhere.
+    if (chat && chat->isViewLoaded()) chat->openKeyboard();
+    else if (QWidget* focused = QApplication::focusWidget(); focused && screen.isAncestorOf(focused)) focused->clearFocus();
     return outcome;
 }
 
@@ -75,13 +76,15 @@ void ConversationStarter::showFailure(BaseViewController& screen, const Outcome&
     screen.showErrorPopup();
 }
 
-void ConversationStarter::push(BaseViewController& screen, const std::string& chatId, const std::string& firstMessage,
-                               bool isTextMode, const std::optional<QImage>& image, bool hidesBottomBar) {
+ChatViewController* ConversationStarter::push(BaseViewController& screen, const std::string& chatId,
+                                             const std::string& firstMessage, bool isTextMode,
+                                             const std::optional<QImage>& image, bool hidesBottomBar) {
     assertMainThread();
     ui::NavigationController* navigation = screen.navigationController();
-    if (!navigation) return;
+    if (!navigation) return nullptr;
     auto* chat = new ChatViewController();
     chat->setConversation(chatId, firstMessage, isTextMode, image);
     chat->hidesBottomBarWhenPushed = hidesBottomBar;
     navigation->pushViewController(chat, true);
+    return chat;
 }

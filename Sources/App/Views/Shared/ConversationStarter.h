@@ -9,6 +9,7 @@
 #include <string>
 
 class BaseViewController;
+class ChatViewController;
 class InputBarController;
 class TabHomeViewModel;
 
@@ -48,8 +49,9 @@ public:
     Outcome openTaskConversation(BaseViewController& screen, const std::string& tutorId, const std::string& taskId,
                                  const std::string& taskName);
     // A send from the bar: empty text does nothing; otherwise stores "New Conversation", pushes
-    // the conversation screen with the text, output mode and photo, clears the bar and closes the
-    // keyboard. On a failure the bar is left as it was.
+    // the conversation screen with the text, output mode and photo, clears the bar and moves the
+    // keys to the conversation's bar, so that typing goes on there. On a failure the bar is left
+    // as it was.
     Outcome openNewChat(BaseViewController& screen, InputBarController& bar);
 
     // Reopens a stored conversation, hiding the tab bar.
@@ -57,7 +59,8 @@ public:
 
 private:
     void showFailure(BaseViewController& screen, const Outcome& outcome);
-    static void push(BaseViewController& screen, const std::string& chatId, const std::string& firstMessage,
+    // The pushed screen; null without a navigation stack.
+    static ChatViewController* push(BaseViewController& screen, const std::string& chatId, const std::string& firstMessage,
                      bool isTextMode, const std::optional<QImage>& image, bool hidesBottomBar);
 
     std::shared_ptr<TabHomeViewModel> viewModel;

@@ -34,6 +34,7 @@ void InputBarController::setupBar() {
     bar->inputTextView->setShouldChange([this](const QString&, ui::TextRange, const QString& replacement) {
         return shouldChangeText(replacement);
     });
+    bar->inputTextView->setReturnAction(whileAlive(this, [this] { returnKeyPressed(); }));
     connect(bar->inputTextView.get(), &QPlainTextEdit::textChanged, this, [this] { textDidChange(); });
     connect(bar->inputTextView.get(), &ui::TextView::editingEnded, this, [this] { textDidChange(); });
     bar->inputTextView->installEventFilter(this);
@@ -83,6 +84,12 @@ void InputBarController::sendButtonTapped() {
     }
 }
 
+void InputBarController::returnKeyPressed() {
+    if (speech.isRunning() || sendState != SendButtonState::send || text().isEmpty()) return;
+    if (!bar->sendButton->isEnabled()) return;
+    sendButtonTapped();
+}
+
 void InputBarController::startSpeechInput() {
     ChatViewController::speechInputPrefix = text().toStdString();
     const VoidResult started = speech.startRecording(whileAlive(
@@ -118,13 +125,9 @@ void InputBarController::recordingEnded() {
 // ---------------------------------------------------------------------------------------------
 // Text view
 
-bool InputBarController::shouldChangeText(const QString& replacement) {
-    if (speech.isRunning()) return false;
-    if (replacement == QStringLiteral("\n")) {
-        bar->inputTextView->clearFocus();
-        return false;
-    }
-    return true;
+bool InputBarController::shouldChangeText(const QString&) {
+    // Return itself sends (returnKeyPressed); a line break that arrives here is Shift+Return's.
+    return !speech.isRunning();
 }
 
 void InputBarController::textDidChange() {

@@ -25,8 +25,8 @@ class ViewController;
 // Drives the input bar of a tab that starts conversations from it (the home and the history
 // tab): the send button's states (microphone → recording → send or microphone), dictation
 // appended to what was typed, the bar's mode (collapsed or typing), the text or picture output
-// choice, the attached photo and the text rules (no edits while dictating; a return closes the
-// keyboard and inserts nothing). Without a microphone the reason is shown on the screen and the
+// choice, the attached photo and the text rules (no edits while dictating; Return sends as the
+// send button's "send" does and Shift+Return types a line break). Without a microphone the reason is shown on the screen and the
 // button stays a microphone; a recording that ends by itself puts the button back too.
 //
 // Embedding it in a tab:
@@ -66,6 +66,9 @@ public:
 
     // The send button's action, by state: microphone starts dictation, recording stops it, send sends.
     void sendButtonTapped();
+    // Return in the text: the send button's "send" when it offers it (text typed, no dictation
+    // running), else nothing.
+    void returnKeyPressed();
     // After a send: empty text, no photo, microphone, collapsed (typing while the keyboard shows).
     void resetInputBar();
     void setOutputMode(bool flag);

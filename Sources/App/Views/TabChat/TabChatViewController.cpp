@@ -224,5 +224,7 @@ void TabChatViewController::keyboardDidHide() { isCanOpenHistoryMessage = true; 
 
 void TabChatViewController::endEditing() {
     QWidget* focused = QApplication::focusWidget();
+    // The list keeps the focus a click in it gave it: its paging keys need it, and it edits nothing.
+    if (historyTableView.isBuilt() && focused == historyTableView.get()) return;
     if (focused && (focused == this || isAncestorOf(focused))) focused->clearFocus();
 }
