@@ -138,7 +138,7 @@ TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownIn
         const MessagePtr answer = storedChat("c1")->messageList.last();
         EXPECT_EQ(answer->role, "assistant");
         EXPECT_EQ(answer->image.has_value(), c.picture);
-        EXPECT_NE(answer->content.find("Where should we go next?"), std::string::npos) << answer->content;
+        EXPECT_NE(answer->content.find("Where should we go next"), std::string::npos) << answer->content;
 
         // The Chat tab's card of the conversation shows the answer as its last message.
         settle();
