@@ -31,6 +31,7 @@
 #include "Widgets/Screen.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
@@ -170,6 +171,23 @@ protected:
         return waitUntil(
             [&] {
                 time.advance(0);
+                return condition();
+            },
+            ms);
+    }
+
+    // Waits until condition holds while virtual time runs at twice the real pace, for flows that
+    // poll every (virtual) second over real sockets: a slow machine never outruns their limits.
+    bool waitWhileTimeRuns(const std::function<bool()>& condition, int ms = 15000) {
+        QElapsedTimer real;
+        real.start();
+        double virtualSeconds = 0;
+        return waitUntil(
+            [&] {
+                const double due = 2.0 * double(real.elapsed()) / 1000.0;
+                if (due > virtualSeconds) time.advance(due - virtualSeconds);
+                virtualSeconds = std::max(virtualSeconds, due);
+                settle();
                 return condition();
             },
             ms);

@@ -19,7 +19,6 @@
 #include "Widgets/Label.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -123,18 +122,7 @@ TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownIn
         ASSERT_TRUE(screen.isNull()) << "the conversation screen is gone";
         backend.releaseRoute("/chat");
 
-        QElapsedTimer real;
-        real.start();
-        double virtualSeconds = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const double due = 2.0 * double(real.elapsed()) / 1000.0;
-                if (due > virtualSeconds) time.advance(due - virtualSeconds);
-                virtualSeconds = std::max(virtualSeconds, due);
-                settle();
-                return storedChat("c1")->messageList.size() == 4;
-            },
-            15000));
+        ASSERT_TRUE(waitWhileTimeRuns([&] { return storedChat("c1")->messageList.size() == 4; }));
         const MessagePtr answer = storedChat("c1")->messageList.last();
         EXPECT_EQ(answer->role, "assistant");
         EXPECT_EQ(answer->image.has_value(), c.picture);
@@ -275,19 +263,7 @@ TEST_F(ChatScreenFixture, GeneratedPictureKeepsThePendingRowUntilItIsStored) {
     screen->setOutputMode(false);
     typeAndSend("A tram on a hill at sunset");
     EXPECT_TRUE(probe().isProcessing());
-    // The job is polled every (virtual) second over real sockets: virtual time runs at twice the
-    // real pace here, so a slow machine never outruns the job's time limit.
-    QElapsedTimer real;
-    real.start();
-    double virtualSeconds = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const double due = 2.0 * double(real.elapsed()) / 1000.0;
-            if (due > virtualSeconds) time.advance(due - virtualSeconds);
-            virtualSeconds = std::max(virtualSeconds, due);
-            return storedChat("c1")->messageList.size() == 2;
-        },
-        15000));
+    ASSERT_TRUE(waitWhileTimeRuns([&] { return storedChat("c1")->messageList.size() == 2; }));
     const MessagePtr picture = storedChat("c1")->messageList.last();
     EXPECT_EQ(picture->role, "assistant");
     ASSERT_TRUE(picture->image.has_value());
@@ -444,18 +420,7 @@ TEST_F(ChatScreenFixture, AGeneratedPictureThatDoesNotLoadIsNotStored) {
         open("c1");
         screen->setOutputMode(false);
         typeAndSend("A tram on a hill at sunset");
-        QElapsedTimer real;
-        real.start();
-        double virtualSeconds = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const double due = 2.0 * double(real.elapsed()) / 1000.0;
-                if (due > virtualSeconds) time.advance(due - virtualSeconds);
-                virtualSeconds = std::max(virtualSeconds, due);
-                settle();
-                return screen->errorPopup->isVisible();
-            },
-            15000));
+        ASSERT_TRUE(waitWhileTimeRuns([&] { return screen->errorPopup->isVisible(); }));
         EXPECT_EQ(storedChat("c1")->messageList.size(), 1u) << "only the user's request is stored";
         EXPECT_FALSE(probe().isProcessing());
         ASSERT_TRUE(lastAPIError.has_value());
@@ -474,18 +439,7 @@ TEST_F(ChatScreenFixture, AGeneratedPictureTheHistoryCannotTakeIsAFailure) {
         "BEGIN SELECT RAISE(ABORT, 'disk is full'); END").ok());
     screen->setOutputMode(false);
     typeAndSend("A tram on a hill at sunset");
-    QElapsedTimer real;
-    real.start();
-    double virtualSeconds = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const double due = 2.0 * double(real.elapsed()) / 1000.0;
-            if (due > virtualSeconds) time.advance(due - virtualSeconds);
-            virtualSeconds = std::max(virtualSeconds, due);
-            settle();
-            return screen->errorPopup->isVisible();
-        },
-        15000));
+    ASSERT_TRUE(waitWhileTimeRuns([&] { return screen->errorPopup->isVisible(); }));
     EXPECT_EQ(storedChat("c1")->messageList.size(), 1u) << "only the user's request is stored";
     EXPECT_FALSE(probe().isProcessing()) << "the pending row goes";
     ASSERT_TRUE(lastAPIError.has_value());
