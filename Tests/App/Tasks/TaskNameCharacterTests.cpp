@@ -1,5 +1,7 @@
 #include "TasksFixture.h"
 
+#include "KeyboardInput.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -11,11 +13,7 @@ QString letters(int n) { return QString(n, QLatin1Char('a')); }
 
 // Each code point as its own key press, as an input method may deliver an emoji's parts.
 void typeCodePoints(QWidget* field, const QString& text) {
-    for (int i = 0; i < text.size(); ++i) {
-        const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, text.mid(i, width), Qt::NoModifier);
-        i += width - 1;
-    }
+    keyboard::typeCodePoints(field, text);
     QCoreApplication::processEvents();
 }
 

@@ -1,5 +1,7 @@
 #include "TutorScreenFixture.h"
 
+#include "KeyboardInput.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -8,15 +10,6 @@ namespace {
 class TutorNameCharacters : public TutorScreenFixture {};
 
 QString letters(int n) { return QString(n, QLatin1Char('a')); }
-
-// Each code point as its own key press, as an input method may deliver an emoji's parts.
-void typeCodePoints(QWidget* field, const QString& text) {
-    for (int i = 0; i < text.size(); ++i) {
-        const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, text.mid(i, width), Qt::NoModifier);
-        i += width - 1;
-    }
-}
 
 }  // namespace
 
@@ -51,7 +44,7 @@ TEST_F(TutorNameCharacters, AKeycapTypedInPartsIsSavedWholeOrNotAtAll) {
             QGuiApplication::clipboard()->setText(c.typed);
             QTest::keySequence(field, QKeySequence::Paste);
         } else {
-            typeCodePoints(field, c.typed);
+            keyboard::typeCodePoints(field, c.typed);
         }
         settle();
         EXPECT_EQ(field->text(), c.saved) << field->text().toStdString();
