@@ -2,6 +2,7 @@
 
 #include "LayerEffect.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>

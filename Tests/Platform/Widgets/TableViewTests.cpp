@@ -3,6 +3,7 @@
 #include "Widgets/Label.h"
 #include "Widgets/TableView.h"
 
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
