@@ -3,6 +3,7 @@
 #include "Services/AppOpenAdService.h"
 
 #include <QObject>
+#include <QPushButton>
 #include <QTest>
 
 namespace {

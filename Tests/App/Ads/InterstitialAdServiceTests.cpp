@@ -5,6 +5,9 @@
 
 #include "Dispatch/Clock.h"
 
+#include <QPushButton>
+#include <QTest>
+
 namespace {
 
 class InterstitialAdServiceTest : public AdsTestFixture {

@@ -3,6 +3,8 @@
 #include "Storage/UserDefaults.h"
 #include "Foundation/Log.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {

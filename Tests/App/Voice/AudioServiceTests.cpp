@@ -10,6 +10,7 @@
 #include "VirtualTime.h"
 
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 
 #include <gtest/gtest.h>
