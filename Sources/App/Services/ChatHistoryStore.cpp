@@ -129,11 +129,14 @@ Result<std::int64_t> ChatHistoryStore::nextMessageRow() {
     return row++;
 }
 
-WrittenChatList ChatHistoryStore::rebase(WrittenChatList written,
-                                         const std::vector<ChatHistoryWriter::InsertedPhoto>& photos) {
+WrittenChatList ChatHistoryStore::rebase(WrittenChatList written, const ChatHistoryWriter& writer) {
     const ChatListModel& list = *written.list;
+    const std::vector<ChatHistoryWriter::InsertedPhoto>& photos = writer.insertedPhotos();
     std::optional<ChatListModel> rebased;
-    for (std::size_t j = 0; j < list.chatList.size(); ++j) {
+    // Only a chat this write stored can have had its rows cut or hold a photo it stored: any other
+    // is the object of the stored list as it was read or rebased before. Looking at those alone
+    // keeps a write from asking every chat of a long history for its message count.
+    for (const std::size_t j : writer.writtenChats()) {
         const MessageList& messages = list.chatList[j]->messageList;
         const auto* source = dynamic_cast<const StoredChatMessages*>(messages.storedSource().get());
         const bool cut = source && messages.storedCount() < source->count();
@@ -208,7 +211,7 @@ VoidResult ChatHistoryStore::Transaction::saveChatList(const ChatListSnapshot& l
     ChatHistoryWriter writer(db, std::move(hooks), StoredChatMessages::heldImageLimit);
     auto result = writer.write(base, list);
     if (!result) return result.error();
-    pending = store.rebase(std::move(result).value(), writer.insertedPhotos());
+    pending = store.rebase(std::move(result).value(), writer);
     return Unit{};
 }
 

@@ -84,7 +84,7 @@ private:
                                                          MessagePtr last);
     void settleBeforeChange(std::int64_t chatRow, std::size_t kept);
     Result<std::int64_t> nextMessageRow();
-    WrittenChatList rebase(WrittenChatList written, const std::vector<ChatHistoryWriter::InsertedPhoto>& photos);
+    WrittenChatList rebase(WrittenChatList written, const ChatHistoryWriter& writer);
 
     std::shared_ptr<objectstore::Database> database;
     std::optional<WrittenChatList> written;  // the list as it stands in the file

@@ -59,6 +59,7 @@ VoidResult ChatHistoryWriter::insertChat(std::size_t index, const std::string& l
     s.value()->bind(6, chat.title).bind(7, chat.modelID).bind(8, chat.tutorID).bind(9, chat.taskID);
     if (auto r = s.value()->run(); !r) return r;
     row = db.lastInsertRowId();
+    chatsWritten.push_back(index);
     return writeMessages(index, row, nullptr, chat);
 }
 
@@ -309,6 +310,7 @@ Result<WrittenChatList> ChatHistoryWriter::write(const WrittenChatList* base, co
             continue;
         }
         if (auto r = updateChat(ref.row, *newList[j], ref.position); !r) return r.error();
+        chatsWritten.push_back(j);
         if (auto r = writeMessages(j, ref.row, oldList[i].get(), *newList[j]); !r) return r.error();
     }
     if (renumber) {

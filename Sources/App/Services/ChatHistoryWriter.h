@@ -51,6 +51,9 @@ public:
     // base: the stored version of the same list, or nullptr to rewrite the list entirely.
     Result<WrittenChatList> write(const WrittenChatList* base, const ChatListSnapshot& next);
     const std::vector<InsertedPhoto>& insertedPhotos() const { return photos; }
+    // The chats of the written list that this write inserted or updated, by index, in order;
+    // every other chat is the very object of the base list it was matched with.
+    const std::vector<std::size_t>& writtenChats() const { return chatsWritten; }
 
 private:
     Result<WrittenChatList> rewrite(const ChatListSnapshot& next);
@@ -67,6 +70,7 @@ private:
     Hooks hooks;
     std::size_t heldImageLimit;
     std::vector<InsertedPhoto> photos;
+    std::vector<std::size_t> chatsWritten;
     std::optional<objectstore::Statement> insertChatStmt, updateChatStmt, positionStmt, deleteChatStmt,
         deleteMessagesStmt, cutMessagesStmt, insertMessageStmt;
 };

@@ -75,12 +75,14 @@ void declineTheRatingIfAsked(RoadDriver& road) {
     ASSERT_TRUE(road.waitUntilGone(QStringLiteral("No, thanks")));
 }
 
-// Sends `text` from the bar on screen (opening it for typing first) and waits for the pending
-// row and then the reply that names the question.
+// Sends `text` from the bar on screen (opening it for typing first) and waits for the question in
+// the conversation and then the reply that names it. The pending row is not waited for: the dev
+// backend answers at once, so the row can come and go between two looks on a busy machine (the
+// chat screen's tests hold the answer to see it).
 void sendAndSeeTheReply(RoadDriver& road, const QString& text, const QString& shot = QString()) {
     ASSERT_TRUE(road.typeInto(askPlaceholder, text));
     ASSERT_TRUE(road.click(QStringLiteral("Send")));
-    ASSERT_TRUE(road.waitFor(QStringLiteral("Waiting for the reply"))) << "no pending row after sending";
+    ASSERT_TRUE(road.waitFor(text)) << "the question is not in the conversation after sending";
     if (!shot.isEmpty()) road.screenshot(shot);
     const QString reply = QStringLiteral("You asked: \"%1\"").arg(text);
     ASSERT_TRUE(waitUntil([&] { return road.findContaining(reply, 0) || ratingIsAsked(road); }, RoadDriver::patience))
@@ -126,18 +128,22 @@ void askOnTheHomeBar(RoadDriver& road) {
     road.press(Qt::Key_Escape);
     ASSERT_TRUE(road.waitUntilGone(QStringLiteral("Model pages"))) << "Escape left the chooser open";
 
-    // A question from the AI tab's bar opens the conversation: the question, the pending row,
-    // then the reply.
-    ASSERT_NO_FATAL_FAILURE(sendAndSeeTheReply(road, question, QStringLiteral("conversation-pending")));
+    // A question from the AI tab's bar opens the conversation: the question, then the reply.
+    ASSERT_NO_FATAL_FAILURE(sendAndSeeTheReply(road, question, QStringLiteral("conversation-question")));
     ASSERT_TRUE(road.waitFor(question)) << "the question is not in the conversation";
     road.screenshot(QStringLiteral("conversation-reply"));
 
     // Read aloud from the reply's menu: the reply shows it is being read, then it is heard.
     QWidget* reply = road.findContaining(QStringLiteral("You asked: \"%1\"").arg(question));
     ASSERT_NE(reply, nullptr);
+    // Its speech is at hand from the reading on arrival, so the indicator shows only for a moment:
+    // every showing of it is caught, not only one that lasts until the next look.
+    ShownSince readingShown(window, QStringLiteral("Reading aloud"));
     road.rightClickAt(reply);
     ASSERT_TRUE(road.chooseFromMenu(QStringLiteral("Read")));
-    ASSERT_TRUE(road.waitFor(QStringLiteral("Reading aloud"))) << "the reply shows no reading indicator";
+    ASSERT_TRUE(waitUntil([&] { return readingShown.seen() || !road.reachableShowing(QStringLiteral("Reading aloud")).empty(); },
+                          RoadDriver::patience))
+        << "the reply shows no reading indicator";
     road.screenshot(QStringLiteral("conversation-reading-aloud"));
     ASSERT_TRUE(road.waitUntilGone(QStringLiteral("Reading aloud")));
     if (!QMediaDevices::audioOutputs().isEmpty()) {
@@ -188,7 +194,7 @@ void askOnTheHomeBar(RoadDriver& road) {
     ASSERT_TRUE(waitUntil([&] { return outputIsOn(road, QStringLiteral("Image")); }, RoadDriver::patience));
     ASSERT_TRUE(road.typeInto(askPlaceholder, pictureRequest));
     ASSERT_TRUE(road.click(QStringLiteral("Send")));
-    ASSERT_TRUE(road.waitFor(QStringLiteral("Waiting for the reply")));
+    ASSERT_TRUE(road.waitFor(pictureRequest)) << "the request is not in the conversation after sending";
     ASSERT_TRUE(waitUntil([&] { return pictureArrived(road, QStringLiteral("Picture")) || ratingIsAsked(road); },
                           RoadDriver::patience))
         << "the picture did not arrive";

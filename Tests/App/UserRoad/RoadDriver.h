@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Drives the running app only as a person can: it finds what the window shows by its text, title,
@@ -384,4 +385,30 @@ public:
 private:
     QPointer<QWidget> window;
     int shots;
+};
+
+// Whether a widget of the window showing `text` was shown at any moment since this was made: for
+// what shows only for a moment, which two looks in a row can miss on a busy machine. Every widget
+// that comes into view gets a Show event, and this sees them all.
+class ShownSince : public QObject {
+public:
+    ShownSince(QWidget* window, QString text) : window(window), text(std::move(text)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool seen() const { return shown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->window() == window && RoadDriver::shows(widget, text)) shown = true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window;
+    QString text;
+    bool shown = false;
 };
