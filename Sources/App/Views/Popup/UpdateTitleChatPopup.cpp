@@ -10,6 +10,7 @@
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/Graphemes.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 UpdateTitleChatPopup::UpdateTitleChatPopup(QWidget* parent)
@@ -49,6 +50,7 @@ void UpdateTitleChatPopup::setupViews() {
         return shouldChangeTitle(current, range.location, range.length, replacement);
     }));
     popupcard::confirmOnReturn(titleChatTextView, renameButton);
+    ui::holdFocusWhileShown(this, [this] { return titleChatTextView.get(); });
 
     cancelButton->setAttributedTitle(ui::AttributedString(
         QStringLiteral("Cancel"), {.font = appFont(18, FontWeight::bold), .color = AppColor::primaryText, .underline = false, .kerning = std::nullopt}));
