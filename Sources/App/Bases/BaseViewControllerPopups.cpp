@@ -89,9 +89,11 @@ void BaseViewController::addErrorPopup() { addPopup(errorPopup); }
 void BaseViewController::setupErrorPopup() {
     errorPopup->hidePopupAction = whileAlive(this, [this] { hideErrorPopup(); });
     errorPopup->contactUsAction = whileAlive(this, [this] {
-        sendSupportMail();
+        // Hidden first, so that the focus it hands back is what a popup about a missing mail
+        // program hands back in turn.
         errorPopup->hide();
         viewModel.modelManager.showTabbarPopupPublisher.accept(false);
+        sendSupportMail();
     });
 }
 
@@ -158,7 +160,6 @@ void BaseViewController::showModelPopup() {
     pickModelPopup->show();
     pickModelPopup->raise();
     pickModelPopup->updateSoundPreview(true);
-    endEditing(this);
     springIn(pickModelPopup->frameView);
 }
 
@@ -178,7 +179,6 @@ void BaseViewController::setupTutorCreatePopup(std::function<void()> createTutor
     tutorCreatePopup->dismissAction = whileAlive(this, [this] {
         tutorCreatePopup->setLoading(false);
         hideTutorCreatePopup();
-        endEditing(this);
     });
     tutorCreatePopup->createAction = whileAlive(this, [this, createTutor] {
         tutorIdeaText = tutorCreatePopup->inputTextField->text().toStdString();
@@ -193,8 +193,6 @@ void BaseViewController::showTutorCreatePopup() {
     if (ui::constraints(tutorCreatePopup).empty()) addPopup(tutorCreatePopup);
     tutorCreatePopup->show();
     tutorCreatePopup->raise();
-    // Ready to type: the description is what the popup asks for.
-    tutorCreatePopup->inputTextField->setFocus(Qt::OtherFocusReason);
     springIn(tutorCreatePopup->frameView);
     viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }
@@ -220,8 +218,7 @@ void BaseViewController::showUpdateTitleChatPopup(const std::string& chatId, con
     updateTitleChatPopup->show();
     updateTitleChatPopup->raise();
     updateTitleChatPopup->titleChatTextView->setText(QString::fromStdString(title));
-    // Ready to type, at the end of the title.
-    updateTitleChatPopup->titleChatTextView->setFocus(Qt::OtherFocusReason);
+    // Ready to type (the popup takes the focus as it shows), at the end of the title.
     updateTitleChatPopup->titleChatTextView->moveCursor(QTextCursor::End);
     springIn(updateTitleChatPopup->frameView);
     viewModel.modelManager.showTabbarPopupPublisher.accept(true);
@@ -241,7 +238,6 @@ void BaseViewController::showReviewRequestPopup() {
         hideReviewRequestPopup();
         openStoreReviewPage();
     });
-    endEditing(this);
     reviewRequestPopup->show();
     reviewRequestPopup->raise();
     springIn(reviewRequestPopup->frameView);

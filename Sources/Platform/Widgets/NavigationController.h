@@ -2,6 +2,9 @@
 
 #include "ViewController.h"
 
+#include <QPointer>
+
+#include <map>
 #include <vector>
 
 namespace ui {
@@ -47,8 +50,12 @@ protected:
 
 private:
     void transition(ViewController* from, ViewController* to, bool forward, bool animated, std::vector<ViewController*> discard);
+    // A covered screen's text field that held the focus, given back when the screen is the top again.
+    void rememberFocus(ViewController* covered);
+    void restoreFocus(ViewController* top);
 
     std::vector<ViewController*> stack;
+    std::map<ViewController*, QPointer<QWidget>> focusWhenCovered;
     bool barHidden = true;
     bool heroEnabled = false;
     bool transitioning = false;

@@ -6,6 +6,7 @@
 
 #include "Views/Components/ChatHeader.h"
 #include "Views/Popup/ActionChatPopup.h"
+#include "Views/Popup/RatingPopup.h"
 #include "Views/Popup/UpdateTitleChatPopup.h"
 
 #include <QScrollBar>
@@ -158,4 +159,52 @@ TEST_F(ChatScreenFixture, TheConversationPagesByKeysOnceClicked) {
     keyboard::press(window, Qt::Key_End);
     EXPECT_EQ(list->contentOffset(), bar->maximum());
     EXPECT_TRUE(rowVisible(0, 119));
+}
+
+TEST_F(ChatScreenFixture, TheErrorPopupTakesTheKeysFromTheBarAndReturnOrEscapeGivesThemBack) {
+    storeChat("c1", {});
+    open("c1");
+    auto* text = screen->inputChatView->inputTextView.get();
+    currentModelVersion.reset();  // every send fails at once with the error popup
+    for (Qt::Key closing : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(closing == Qt::Key_Return ? "Return" : "Escape");
+        advance(0.4);
+        ASSERT_EQ(window->focusWidget(), text);
+        keyboard::type(window, QStringLiteral("Hello"));
+        keyboard::press(window, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return screen->errorPopup->isVisible(); }));
+        EXPECT_EQ(window->focusWidget(), screen->errorPopup->okButton.get()) << "the popup holds the keys";
+        const QString left = text->text();
+        keyboard::type(window, QStringLiteral("xy"));
+        EXPECT_EQ(text->text(), left) << "nothing typed lands in the bar under the popup";
+        const std::size_t stored = messageCount(storedChat("c1"));
+        keyboard::press(window, closing);
+        settle();
+        EXPECT_FALSE(screen->errorPopup->isVisible());
+        EXPECT_EQ(messageCount(storedChat("c1")), stored) << "the key closed the popup and sent nothing";
+        EXPECT_EQ(window->focusWidget(), text) << "the bar has the keys again";
+        keyboard::type(window, QStringLiteral("ok"));
+        EXPECT_EQ(text->text(), left + QStringLiteral("ok"));
+        text->setText(QString());
+    }
+}
+
+TEST_F(ChatScreenFixture, TheRatingPopupTakesTheKeysAndReturnDeclinesWithoutOpeningTheStore) {
+    RemoteConfigManagerImpl::shared().ratingPublisher.accept(RatingPopupRCModel{RatingHomeModel{}, ChatAPIModel{true, 1}});
+    storeChat("c1", {});
+    open("c1");
+    auto* text = screen->inputChatView->inputTextView.get();
+    keyboard::type(window, QStringLiteral("Question"));
+    keyboard::press(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
+    advance(replyDelay + 0.1);
+    ASSERT_TRUE(waitFor([&] { return screen->ratingPopup->isVisible(); }));
+    EXPECT_EQ(window->focusWidget(), screen->ratingPopup->nothanksButton.get());
+    keyboard::type(window, QStringLiteral("ab"));
+    EXPECT_EQ(text->text(), QString());
+    keyboard::press(window, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(screen->ratingPopup->isVisible());
+    EXPECT_EQ(UserDefaultService::shared().ratingConfig().count_chat, 0) << "declined: counting starts again";
+    EXPECT_EQ(window->focusWidget(), text);
 }

@@ -575,6 +575,24 @@ TEST_F(ChatScreenFixture, ReadAndSaveImageActions) {
     EXPECT_FALSE(added.front().contains("tram"));
 }
 
+// A picture that cannot be fetched says so on the screen, as a failed write does.
+TEST_F(ChatScreenFixture, SaveImageOfAPictureThatCannotBeLoadedToastsTheFailure) {
+    const std::string missing = backend.url("/images/no-such-picture.png");
+    storeChat("c1", {message("p", "assistant", missing)});
+    open("c1");
+    const QString pictures = QDir(qEnvironmentVariable("OXU_HOME")).filePath("Pictures");
+    const auto actions = screen->contextMenuActions(ui::IndexPath{0, 0});
+    ASSERT_EQ(actions.size(), 3u);
+    ASSERT_EQ(actions[2].title, QStringLiteral("Save Image"));
+    actions[2].handler();
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* label : screen->findChildren<ui::Label*>())
+            if (label->isVisible() && label->text() == QStringLiteral("Save error")) return true;
+        return false;
+    }));
+    EXPECT_TRUE(QDir(pictures).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(ChatScreenFixture, RenameKeepsToTheConfiguredLengthAndRefusesAnEmptyTitle) {
     LimitConfigModel limits;
     limits.chat_name = 10;

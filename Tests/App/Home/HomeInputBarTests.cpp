@@ -3,6 +3,7 @@
 #include "KeyboardInput.h"
 
 #include "Views/Popup/InputImagePopup.h"
+#include "Views/Components/ChatHeader.h"
 #include "Widgets/Label.h"
 
 #include <QDir>
@@ -164,6 +165,28 @@ TEST_F(HomeFixture, ReturnSendsAsTheSendButtonDoesAndTheKeysFollowIntoTheConvers
     keyboard::type(window, QStringLiteral(" back"));
     EXPECT_EQ(conversationText->text(), QStringLiteral("And back"));
     EXPECT_TRUE(text->text().isEmpty()) << "nothing went to the covered tab's bar";
+}
+
+TEST_F(HomeFixture, BackFromTheConversationGivesTheTabsBarItsKeysAgain) {
+    open();
+    auto* text = barView()->inputTextView.get();
+    QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(window->focusWidget(), text);
+    keyboard::type(window, QStringLiteral("Hello"));
+    keyboard::press(window, Qt::Key_Return);
+    ChatViewController* chat = pushedChat();
+    ASSERT_NE(chat, nullptr);
+    advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return !navigation->isTransitioning(); }));
+    QTest::mouseClick(chat->headerView->backButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return navigation->topViewController() == screen && !navigation->isTransitioning();
+    }));
+    EXPECT_EQ(window->focusWidget(), text) << "the tab's bar has the focus it had when it was covered";
+    keyboard::type(window, QStringLiteral("Again"));
+    EXPECT_EQ(text->text(), QStringLiteral("Again"));
 }
 
 TEST_F(HomeFixture, ReturnDoesNothingWhileDictating) {

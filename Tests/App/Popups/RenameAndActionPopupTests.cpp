@@ -7,6 +7,9 @@
 
 #include "EventLoop.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 using namespace popuptest;
@@ -110,6 +113,47 @@ TEST_F(RenamePopupTest, TypingStopsAtTheConfiguredLengthAndAPasteIsCut) {
             QCoreApplication::processEvents();
         }
         EXPECT_EQ(text->text(), c.result);
+        delete popup;
+    }
+}
+
+// Regional indicators pair up into flags across the join: the limit is checked on the title the
+// change leaves, as a person counts it, whether the flag is typed or pasted.
+TEST_F(RenamePopupTest, FlagsThatPairAcrossTheJoinCountAsTheWholeTitleShowsThem) {
+    const QString f = QString::fromUtf8("\U0001F1EB"), r = QString::fromUtf8("\U0001F1F7");
+    const QString d = QString::fromUtf8("\U0001F1E9"), e = QString::fromUtf8("\U0001F1EA");
+    const QString i = QString::fromUtf8("\U0001F1EE"), t = QString::fromUtf8("\U0001F1F9");
+    struct Case {
+        const char* name;
+        std::int64_t limit;
+        QString start;
+        QString typed;   // one key press
+        QString pasted;  // Ctrl+V
+        QString result;
+    };
+    const Case cases[] = {
+        {"typing the second half of a flag at the limit", 2, QStringLiteral("a") + f, r, QString(), QStringLiteral("a") + f + r},
+        {"a paste whose first half completes a flag fits whole", 3, f + r + f, QString(), r + d + e, f + r + f + r + d + e},
+        {"a flag past the limit is refused", 2, QStringLiteral("ab"), f + r, QString(), QStringLiteral("ab")},
+        {"a paste of flags is cut at a whole flag", 3, QStringLiteral("a"), QString(), f + r + d + e + i + t, QStringLiteral("a") + f + r + d + e},
+        {"a lone half pasted at the limit is refused", 2, QStringLiteral("a") + f + r, QString(), d, QStringLiteral("a") + f + r},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* popup = make(c.limit);
+        popup->show();
+        stage.settle();
+        ui::TextView* text = popup->titleChatTextView;
+        text->setText(c.start);
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        if (!c.typed.isEmpty()) QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, c.typed, Qt::NoModifier);
+        if (!c.pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(text->text(), c.result) << text->text().toStdString();
         delete popup;
     }
 }

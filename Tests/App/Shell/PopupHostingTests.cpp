@@ -1,7 +1,10 @@
 #include "ShellFixture.h"
 
 #include "Bases/BaseViewController.h"
+#include "KeyboardInput.h"
 #include "Views/Components/AppColor.h"
+#include "Views/Components/InputChatView.h"
+#include "Views/TabHome/TabHomeViewController.h"
 #include "Views/Tabbar/TabbarViewController.h"
 #include "Widgets/ShareSheet.h"
 
@@ -209,4 +212,75 @@ TEST_F(PopupHosting, EscapeClosesWhatIsOnTopFirst) {
     escape();
     EXPECT_TRUE(waitUntil([&] { return screen->updateTitleChatPopup->isHidden(); }, 2000));
     EXPECT_FALSE(h.tabbar->isDimmed());
+}
+
+// Each shared popup takes the keys from the tab's input bar while it covers it: what is typed
+// does not land in the bar, the popup's own key closes it, and the bar has the focus again.
+TEST_F(PopupHosting, APopupTakesTheKeysFromTheBarAndGivesThemBackWhenItCloses) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*(BaseViewController*)> show;  // shows the popup, returns it
+        std::function<QWidget*(BaseViewController*)> focusInside;
+        Qt::Key closingKey;
+    };
+    const Case cases[] = {
+        {"error: Return is OK",
+         [](BaseViewController* s) { s->setupErrorPopup(); s->showErrorPopup(); return static_cast<QWidget*>(s->errorPopup.get()); },
+         [](BaseViewController* s) { return static_cast<QWidget*>(s->errorPopup->okButton.get()); }, Qt::Key_Return},
+        {"confirmation: Return is OK",
+         [](BaseViewController* s) { s->setupNotificationPopup({}, {}); s->showNotificationPopup(NotificationPopupType::delete_);
+                                     return static_cast<QWidget*>(s->notificationPopup.get()); },
+         [](BaseViewController* s) { return static_cast<QWidget*>(s->notificationPopup->acceptButton.get()); }, Qt::Key_Return},
+        {"review request: Return is Not now",
+         [](BaseViewController* s) { s->showReviewRequestPopup(); return static_cast<QWidget*>(s->reviewRequestPopup.get()); },
+         [](BaseViewController* s) { return static_cast<QWidget*>(s->reviewRequestPopup->notNowButton.get()); }, Qt::Key_Return},
+        {"model chooser: Escape closes",
+         [](BaseViewController* s) { s->showModelPopup(); return static_cast<QWidget*>(s->pickModelPopup.get()); },
+         [](BaseViewController* s) { return static_cast<QWidget*>(s->pickModelPopup->selectButton.get()); }, Qt::Key_Escape},
+        {"tutor creation: Escape cancels",
+         [](BaseViewController* s) { s->setupTutorCreatePopup({}); s->showTutorCreatePopup(); return static_cast<QWidget*>(s->tutorCreatePopup.get()); },
+         [](BaseViewController* s) { return static_cast<QWidget*>(s->tutorCreatePopup->inputTextField.get()); }, Qt::Key_Escape},
+        {"rename: Escape cancels",
+         [](BaseViewController* s) { s->setupUpdateTitleChatPopup(); s->showUpdateTitleChatPopup("c1", "Trip");
+                                     return static_cast<QWidget*>(s->updateTitleChatPopup.get()); },
+         [](BaseViewController* s) { return static_cast<QWidget*>(s->updateTitleChatPopup->titleChatTextView.get()); }, Qt::Key_Escape},
+        {"no mail program: Return is OK",
+         [](BaseViewController* s) {
+             return static_cast<QWidget*>(OpenFailurePopup::present(s, OpenFailurePopup::mail(BaseViewController::supportAddress, "Hi")));
+         },
+         [](BaseViewController* s) {
+             auto* shown = s->window()->findChild<OpenFailurePopup*>();
+             return shown ? static_cast<QWidget*>(shown->okButton.get()) : nullptr;
+         }, Qt::Key_Return},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host h(window);
+        settle();
+        QApplication::setActiveWindow(window);
+        auto* home = qobject_cast<TabHomeViewController*>(h.tabbar->homeTab());
+        ASSERT_NE(home, nullptr);
+        auto* bar = home->inputChatView->inputTextView.get();
+        bar->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return bar->hasFocus(); }, 2000));
+
+        QPointer<QWidget> popup = c.show(home);
+        settle();
+        ASSERT_TRUE(popup && popup->isVisible());
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(popup->isAncestorOf(focused)) << "the popup holds the keys";
+        EXPECT_EQ(focused, c.focusInside(home));
+        if (c.closingKey == Qt::Key_Return) {
+            keyboard::type(window, QStringLiteral("zz"));
+            EXPECT_TRUE(bar->text().isEmpty()) << "nothing typed reaches the bar under the popup";
+        }
+        keyboard::press(window, c.closingKey);
+        settle();
+        EXPECT_TRUE(waitUntil([&] { return !popup || !popup->isVisible(); }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return bar->hasFocus(); }, 2000)) << "the bar has the keys again";
+        keyboard::type(window, QStringLiteral("ok"));
+        EXPECT_EQ(bar->text(), QStringLiteral("ok"));
+        bar->setText(QString());
+    }
 }

@@ -241,8 +241,8 @@ void ChatViewController::scrollToBottomAfterDelay() {
 }
 
 void ChatViewController::checkRatingPopup() {
-    // The popup check runs its step before it returns.
-    rating->checkRatingPopup([this] { inputChatView->inputTextView->clearFocus(); });
+    // The popup takes the focus from the message bar as it shows and gives it back as it hides.
+    rating->checkRatingPopup();
 }
 
 void ChatViewController::presentErrorPopup() {

@@ -125,12 +125,17 @@ void saveImageToPhotos(const std::optional<QString>& urlText, ui::ImageView* ima
                        SaveCompletion didFinishSaving) {
     if (!imageView) return;
     if (urlText) {
+        // A picture that cannot be loaded is a failed save, told to the owner as a failed write is.
+        auto notLoaded = [owner, didFinishSaving](const Error& error) {
+            oxulog::warning(error.message);
+            if (owner && didFinishSaving) didFinishSaving(error);
+        };
         const QUrl url(*urlText, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty()) return;
+        if (!url.isValid() || url.scheme().isEmpty()) return notLoaded(Error{"Photos", 3, "The picture's address is not valid."});
         QPointer<ui::ImageView> view(imageView);
-        view->setImageURL(url, [view, owner, didFinishSaving](const Result<QImage>& result) {
-            if (!result.ok()) oxulog::warning(result.error().message);
-            else oxulog::line("Loaded image for saving");
+        view->setImageURL(url, [view, owner, didFinishSaving, notLoaded](const Result<QImage>& result) {
+            if (!result.ok()) return notLoaded(result.error());
+            oxulog::line("Loaded image for saving");
             if (view) saveImageToPhotos(std::nullopt, view, owner, didFinishSaving);
         });
         return;

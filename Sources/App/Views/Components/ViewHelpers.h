@@ -52,8 +52,9 @@ void showCachedOrDownloadedImage(const ImageCacheLookup& lookup, ui::ImageView* 
                                  const QUrl& url);
 
 // Saves the picture of an image view to the Pictures folder under a name the app makes. With a
-// URL text the picture is downloaded into the view first. didFinishSaving gets the outcome
-// (the saved file's path or the error) while the owner still exists.
+// URL text the picture is downloaded into the view first, and an address that gives no picture
+// is a failed save. didFinishSaving gets the outcome (the saved file's path or the error) while
+// the owner still exists; a view with no picture and no address saves nothing.
 using SaveCompletion = std::function<void(const Result<QString>&)>;
 void saveImageToPhotos(const std::optional<QString>& urlText, ui::ImageView* imageView, QPointer<QObject> owner,
                        SaveCompletion didFinishSaving);

@@ -6,6 +6,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 #include <QMouseEvent>
@@ -64,6 +65,8 @@ void ErrorPopup::setupViews() {
 void ErrorPopup::setupLayout() {
     const double s = designScale();
     popupcard::addViews(this, opacityButton, frameView, {titleLabel, subtitleLabel, errorFrame, contactUsButton, okButton});
+    // Return acknowledges the error, as "OK" does.
+    ui::holdFocusWhileShown(this, [this] { return okButton.get(); });
     ui::addSubview(errorFrame, errorCodeLabel);
     ui::addSubview(errorFrame, errorDetailLabel);
 

@@ -11,6 +11,7 @@
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/ViewHelpers.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Screen.h"
 
@@ -71,6 +72,7 @@ void ModelPopup::setupViews() {
 void ModelPopup::setupLayout() {
     ui::addSubview(this, opacityButton);
     popupcard::closeOnEscape(this, opacityButton);
+    ui::holdFocusWhileShown(this, [this] { return selectButton.get(); });
     ui::addSubview(this, frameView);
     ui::addSubview(frameView, modelCollectionView);
     ui::addSubview(frameView, pageControl);

@@ -5,6 +5,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 
@@ -31,6 +32,8 @@ void NotificationPopup::setupViews() {
 void NotificationPopup::setupLayout() {
     const double s = designScale();
     popupcard::addViews(this, opacityButton, frameView, {titleLabel, subtitleLabel, cancelButton, acceptButton, centerButton});
+    // Return answers "OK", whichever of the two OK buttons the kind shows.
+    ui::holdFocusWhileShown(this, [this] { return centerButton->isHidden() ? acceptButton.get() : centerButton.get(); });
 
     popupcard::layoutCard(this, opacityButton, frameView, titleLabel, subtitleLabel);
     popupcard::layoutButtonPair(frameView, subtitleLabel, cancelButton, acceptButton);

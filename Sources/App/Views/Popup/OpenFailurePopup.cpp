@@ -5,6 +5,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Spring.h"
 #include "Widgets/Toast.h"
@@ -69,6 +70,7 @@ void OpenFailurePopup::setupViews() {
 void OpenFailurePopup::setupLayout() {
     const double s = designScale();
     popupcard::addViews(this, opacityButton, frameView, {titleLabel, subtitleLabel, addressLabel, subjectLabel, copyButton, okButton});
+    ui::holdFocusWhileShown(this, [this] { return okButton.get(); });
     popupcard::layoutCard(this, opacityButton, frameView, titleLabel, subtitleLabel);
     // address: the card's width less 20 each side, 14 below the message
     ui::layout(addressLabel).horizontalEdges().equalTo(frameView).inset(20 * s);
@@ -90,4 +92,8 @@ void OpenFailurePopup::copy() {
     ui::Toast::show(this, QStringLiteral("Copied"));
 }
 
-void OpenFailurePopup::close() { dismiss(false); }
+void OpenFailurePopup::close() {
+    // Dismissed, the popup is deleted rather than hidden: the focus goes back first.
+    ui::handFocusBack(this);
+    dismiss(false);
+}

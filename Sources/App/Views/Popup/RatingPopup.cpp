@@ -7,6 +7,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 RatingPopup::RatingPopup(QWidget* parent) : ui::View(parent) {
@@ -49,6 +50,8 @@ void RatingPopup::setupViews() {
 void RatingPopup::setupLayout() {
     ui::addSubview(this, opacityButton);
     popupcard::closeOnEscape(this, opacityButton);
+    // The store opens only when asked: a Return meant for the message bar lands on "No, thanks".
+    ui::holdFocusWhileShown(this, [this] { return nothanksButton.get(); });
     ui::addSubview(this, frameView);
     ui::addSubview(frameView, iconImageView);
     ui::addSubview(frameView, thankLabel);

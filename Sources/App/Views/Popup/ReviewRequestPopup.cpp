@@ -6,6 +6,7 @@
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Views/Popup/NotificationPopupType.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 ReviewRequestPopup::ReviewRequestPopup(QWidget* parent) : ui::View(parent) {
@@ -32,6 +33,9 @@ void ReviewRequestPopup::setupViews() {
 void ReviewRequestPopup::setupLayout() {
     const double s = designScale();
     popupcard::addViews(this, opacityButton, frameView, {titleLabel, starsImageView, subtitleLabel, notNowButton, rateButton});
+    // The store opens only when asked: a Return meant for the field under the popup lands on
+    // "Not now".
+    ui::holdFocusWhileShown(this, [this] { return notNowButton.get(); });
     ui::layout(opacityButton).edges().equalTo(this);
     popupcard::layoutCardWidth(this, frameView, 26 * s);
     ui::layout(frameView).centerY().equalTo(this);

@@ -8,6 +8,7 @@
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/EscapeKey.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Screen.h"
 #include "Widgets/Spring.h"
@@ -63,6 +64,7 @@ void SystemQuestionPopup::setupRx() {
     popupcard::onTap(acceptButton, disposeBag, [this] { answer(SystemQuestionAnswer::accepted); });
     popupcard::onTap(declineButton, disposeBag, [this] { answer(SystemQuestionAnswer::declined); });
     ui::setEscapeAction(this, [this] { answer(SystemQuestionAnswer::dismissed); });
+    ui::holdFocusWhileShown(this, [this] { return acceptButton.get(); });
 }
 
 void SystemQuestionPopup::ask(const SystemQuestion& question, std::function<void(SystemQuestionAnswer)> done) {
@@ -76,7 +78,6 @@ void SystemQuestionPopup::ask(const SystemQuestion& question, std::function<void
     show();
     raise();
     ui::layoutIfNeeded(this);
-    acceptButton->setFocus(Qt::OtherFocusReason);
     ui::springIn(frameView, 0.8, 0.6, 0.3, 5);
 }
 

@@ -10,6 +10,7 @@
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/ViewHelpers.h"
 #include "Views/TabHome/TabHomeViewModel.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 #include <QUrl>
@@ -131,6 +132,7 @@ void TutorCreatePopup::setupRx() {
     ui::throttledTap(opacityButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
     ui::throttledTap(cancelButton).observeOn(Schedulers::main()).subscribe(dismiss).disposedBy(disposeBag);
     popupcard::confirmOnReturn(inputTextField, createButton);
+    ui::holdFocusWhileShown(this, [this] { return inputTextField.get(); });
     ui::throttledTap(createButton)
         .observeOn(Schedulers::main())
         .subscribe(whileAlive(this, [this](const Unit&) {

@@ -10,6 +10,7 @@
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/Graphemes.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
 UpdateTitleChatPopup::UpdateTitleChatPopup(QWidget* parent)
@@ -49,6 +50,7 @@ void UpdateTitleChatPopup::setupViews() {
         return shouldChangeTitle(current, range.location, range.length, replacement);
     }));
     popupcard::confirmOnReturn(titleChatTextView, renameButton);
+    ui::holdFocusWhileShown(this, [this] { return titleChatTextView.get(); });
 
     cancelButton->setAttributedTitle(ui::AttributedString(
         QStringLiteral("Cancel"), {.font = appFont(18, FontWeight::bold), .color = AppColor::primaryText, .underline = false, .kerning = std::nullopt}));
@@ -123,12 +125,22 @@ void UpdateTitleChatPopup::renameChat() {
 
 bool UpdateTitleChatPopup::shouldChangeTitle(const QString& current, int location, int length, const QString& replacement) {
     if (chatNameLimit <= 0) return true;
-    const int kept = ui::graphemes::count(current) - ui::graphemes::count(current.mid(location, length));
-    const int room = int(std::min<std::int64_t>(chatNameLimit, INT32_MAX)) - kept;
-    if (ui::graphemes::count(replacement) <= room) return true;
-    if (room <= 0) return false;
-    // Too long (a paste): put in the part that fits once the refused change has been undone.
-    const QString fitting = ui::graphemes::prefix(replacement, room);
+    const int limit = int(std::min<std::int64_t>(chatNameLimit, INT32_MAX));
+    // Counted on the whole text the change leaves: the halves of a flag pair with their
+    // neighbours across the join, so the counts of the parts do not add up.
+    const auto countWith = [&](const QString& inserted) {
+        return ui::graphemes::count(QString(current).replace(location, length, inserted));
+    };
+    const int after = countWith(replacement);
+    // A title already past the limit (a stored one) may still shrink.
+    if (after <= limit || after <= ui::graphemes::count(current)) return true;
+    // Too long (a paste): put in the longest part that fits once the refused change has been undone.
+    QString fitting;
+    for (int n = ui::graphemes::count(replacement) - 1; n > 0 && fitting.isEmpty(); --n) {
+        const QString part = ui::graphemes::prefix(replacement, n);
+        if (countWith(part) <= limit) fitting = part;
+    }
+    if (fitting.isEmpty()) return false;
     // Queued on the text view itself: it runs only while the view lives.
     ui::TextView* textView = titleChatTextView.get();
     QMetaObject::invokeMethod(

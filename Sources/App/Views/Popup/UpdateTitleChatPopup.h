@@ -44,7 +44,8 @@ public:
     virtual void renameChat();
 
 private:
-    // Cuts an insertion that would pass the limit to the characters that still fit.
+    // Refuses a change that leaves the whole title longer than the limit; an insertion that would
+    // pass it is cut to the characters that still fit.
     bool shouldChangeTitle(const QString& current, int location, int length, const QString& replacement);
 
     ModelManagerImpl& modelManager;
