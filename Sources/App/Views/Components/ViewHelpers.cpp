@@ -134,8 +134,11 @@ void saveImageToPhotos(const std::optional<QString>& urlText, ui::ImageView* ima
         if (!url.isValid() || url.scheme().isEmpty()) return notLoaded(Error{"Photos", 3, "The picture's address is not valid."});
         QPointer<ui::ImageView> view(imageView);
         view->setImageURL(url, [view, owner, didFinishSaving, notLoaded](const Result<QImage>& result) {
-            if (!result.ok()) return notLoaded(result.error());
-            oxulog::line("Loaded image for saving");
+            // A view that still shows the picture saves what it shows, whether the download worked or not.
+            const bool showsPicture = view && !view->image().isNull();
+            if (!result.ok() && !showsPicture) return notLoaded(result.error());
+            if (result.ok()) oxulog::line("Loaded image for saving");
+            else oxulog::warning(result.error().message);
             if (view) saveImageToPhotos(std::nullopt, view, owner, didFinishSaving);
         });
         return;
