@@ -16,14 +16,6 @@ namespace {
 
 std::size_t messageCount(const ChatPtr& chat) { return chat ? chat->messageList.size() : 0; }
 
-std::vector<MessagePtr> history(int count) {
-    std::vector<MessagePtr> messages;
-    for (int i = 0; i < count; ++i)
-        messages.push_back(makeMessage(MessageModel("m" + std::to_string(i), i % 2 ? "assistant" : "user",
-                                                    "Message number " + std::to_string(i), std::nullopt)));
-    return messages;
-}
-
 // A click where a person would: on whatever shows at that point of the widget.
 void clickAt(QWidget* widget, QPoint local) {
     QWidget* hit = widget->childAt(local);

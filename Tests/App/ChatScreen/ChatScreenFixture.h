@@ -117,6 +117,14 @@ protected:
         return makeMessage(MessageModel(std::move(id), std::move(role), std::move(content), std::move(image)));
     }
 
+    // count messages taking turns, the person's first.
+    static std::vector<MessagePtr> history(int count) {
+        std::vector<MessagePtr> messages;
+        for (int i = 0; i < count; ++i)
+            messages.push_back(message("m" + std::to_string(i), i % 2 ? "assistant" : "user", "Message number " + std::to_string(i)));
+        return messages;
+    }
+
     // Stores the one chat list: this chat, with these messages.
     void storeChat(const std::string& id, std::vector<MessagePtr> messages, std::optional<std::string> taskID = std::nullopt,
                    std::string tutorID = "", std::string title = "Weekend in Lisbon") {

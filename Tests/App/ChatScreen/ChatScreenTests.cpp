@@ -26,14 +26,6 @@
 
 namespace {
 
-std::vector<MessagePtr> history(int count) {
-    std::vector<MessagePtr> messages;
-    for (int i = 0; i < count; ++i)
-        messages.push_back(makeMessage(MessageModel("m" + std::to_string(i), i % 2 ? "assistant" : "user",
-                                                    "Message number " + std::to_string(i), std::nullopt)));
-    return messages;
-}
-
 QImage photo(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(96, 140, 190));
