@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +15,19 @@ namespace ui {
 namespace {
 
 bool within(const QWidget* root, const QWidget* widget) { return widget && (widget == root || root->isAncestorOf(widget)); }
+
+bool takesTab(const QWidget* widget) {
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// The next widget of the layer's focus chain that Tab (or Shift+Tab) reaches after from, going
+// round within the layer; nullptr when none but from takes the focus.
+QWidget* nextWithin(QWidget* layer, QWidget* from, bool forward) {
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain())
+        if (within(layer, w) && takesTab(w)) return w;
+    return nullptr;
+}
 
 // Lives as the layer's child and watches it being shown and hidden.
 class LayerFocus : public QObject {
@@ -29,6 +43,8 @@ public:
         QWidget* focused = QApplication::focusWidget();
         if (!within(layer, focused)) before = focused;
         holding = true;
+        // Tab goes round the layer's own controls while it shows, as in a dialog.
+        qApp->installEventFilter(this);
         QWidget* into = target ? target() : nullptr;
         if (into && into->isVisible() && into->isEnabled() && !within(into, QApplication::focusWidget()))
             into->setFocus(Qt::OtherFocusReason);
@@ -37,6 +53,7 @@ public:
     void giveBack() {
         if (!holding) return;
         holding = false;
+        qApp->removeEventFilter(this);
         QPointer<QWidget> previous = std::exchange(before, nullptr);
         QWidget* focused = QApplication::focusWidget();
         // Something outside the layer that took the focus meanwhile keeps it.
@@ -51,6 +68,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) return keepTabWithin(static_cast<QKeyEvent*>(event));
         if (watched != layer) return false;
         // Only the layer's own show and hide count: its screen leaving and coming back shows and
         // hides it too, and then the focus goes with the screen.
@@ -60,6 +78,17 @@ protected:
     }
 
 private:
+    bool keepTabWithin(const QKeyEvent* key) {
+        const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & ~Qt::ShiftModifier);
+        const bool backtab = key->key() == Qt::Key_Backtab || (tab && (key->modifiers() & Qt::ShiftModifier));
+        if (!tab && !backtab) return false;
+        QWidget* focused = QApplication::focusWidget();
+        if (!within(layer, focused)) return false;
+        if (QWidget* next = nextWithin(layer, focused, !backtab))
+            next->setFocus(backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+
     QWidget* layer;
     std::function<QWidget*()> target;
     QPointer<QWidget> before;

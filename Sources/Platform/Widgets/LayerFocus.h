@@ -11,7 +11,8 @@ namespace ui {
 // moves to what `target` names (its default button or its text field), and the widget that held
 // the focus before is remembered; when the layer is hidden, or handFocusBack is called for it,
 // that widget gets the focus back if it is still shown and enabled. A layer shown again only
-// because its screen came back keeps the focus where it is.
+// because its screen came back keeps the focus where it is. While a layer holds the focus, Tab and
+// Shift+Tab go round its own controls and never reach what lies under it.
 void holdFocusWhileShown(QWidget* layer, std::function<QWidget*()> target);
 
 // For a layer that goes away without being hidden (deleted, or dismissed with its screen): hands

@@ -2,10 +2,12 @@
 #include "Widgets/Button.h"
 #include "Widgets/EscapeKey.h"
 #include "Widgets/ImageView.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/PageControl.h"
 #include "Widgets/View.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -160,4 +162,46 @@ TEST(Button, AFocusPassedOnShowsARingOnlyWhenTheLastInputWasAKey) {
         ASSERT_TRUE(button->hasFocus());
         EXPECT_EQ(render(*button).pixelColor(1, 20) == ui::Button::focusRingColor(), byKey);
     }
+}
+
+// A layer holds the keys while it shows: Tab and Shift+Tab go round its own controls, never to the
+// field under it, and the field has the focus again once the layer hides.
+TEST(LayerFocus, TabGoesRoundTheLayerAndTheFocusComesBackWhenItHides) {
+    QWidget window;
+    window.resize(300, 300);
+    auto* below = new QLineEdit(&window);
+    auto* layer = new QWidget(&window);
+    layer->setGeometry(20, 20, 200, 200);
+    auto* field = new QLineEdit(layer);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), layer);
+    auto* ok = new QPushButton(QStringLiteral("OK"), layer);
+    auto* beside = new QLineEdit(&window);
+    beside->move(0, 250);
+    for (QWidget* w : std::initializer_list<QWidget*>{below, field, cancel, ok, beside}) w->setFocusPolicy(Qt::StrongFocus);
+    layer->hide();
+    ui::holdFocusWhileShown(layer, [field] { return field; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    below->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return below->hasFocus(); }, 2000));
+
+    layer->show();
+    ASSERT_TRUE(field->hasFocus());
+    struct Press {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* focused;
+    };
+    for (const Press press : {Press{Qt::NoModifier, cancel}, Press{Qt::NoModifier, ok}, Press{Qt::NoModifier, field},
+                              Press{Qt::ShiftModifier, ok}, Press{Qt::ShiftModifier, cancel}}) {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab, press.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), press.focused);
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    EXPECT_TRUE(below->text().isEmpty());
+    EXPECT_TRUE(beside->text().isEmpty());
+
+    layer->hide();
+    EXPECT_TRUE(below->hasFocus());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    EXPECT_TRUE(beside->hasFocus()) << "without the layer Tab moves on as usual";
 }
