@@ -3,7 +3,6 @@
 #include "FocusDrop.h"
 #include "HeroTransition.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -88,7 +87,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     // Screens appear and disappear only while the stack itself is on screen; until then the
     // stack's own appearance brings its top screen in.
     const bool live = isOnScreen();
-    if (from && from != to) rememberFocus(from);
+    if (from && from != to) focusWhenCovered.remember(from);
     if (from && from != to && live) from->beginDisappearance(animated);
     if (live) to->beginAppearance(animated);
     to->show();
@@ -105,13 +104,13 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         }
         for (ViewController* old : discard)
             if (old != to) {
-                focusWhenCovered.erase(old);
+                focusWhenCovered.forget(old);
                 old->deleteLater();
             }
         if (to) {
             to->move(0, 0);
             if (live) to->endAppearance(animated);
-            if (to == topViewController()) restoreFocus(to);
+            if (to == topViewController()) focusWhenCovered.restore(to);
         }
     };
     if (!animated || !from || from == to || !live) return finish();
@@ -149,25 +148,6 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     });
     connect(slide, &QVariantAnimation::finished, this, finish);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void NavigationController::rememberFocus(ViewController* covered) {
-    // Only a place to type comes back: a button holds the focus only because the window handed
-    // it the first one on opening, or a Tab put it there, and giving it back would ring it.
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && covered->isAncestorOf(focused) && focused->testAttribute(Qt::WA_InputMethodEnabled))
-        focusWhenCovered[covered] = focused;
-    else focusWhenCovered.erase(covered);
-}
-
-void NavigationController::restoreFocus(ViewController* top) {
-    auto found = focusWhenCovered.find(top);
-    if (found == focusWhenCovered.end()) return;
-    QPointer<QWidget> widget = found->second;
-    focusWhenCovered.erase(found);
-    // Whatever took the focus since (the screen itself on appearing) keeps it.
-    if (QApplication::focusWidget() || !widget || !top->isAncestorOf(widget)) return;
-    if (widget->isVisible() && widget->isEnabled()) widget->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace ui

@@ -1,10 +1,8 @@
 #pragma once
 
+#include "FocusMemory.h"
 #include "ViewController.h"
 
-#include <QPointer>
-
-#include <map>
 #include <vector>
 
 namespace ui {
@@ -50,12 +48,9 @@ protected:
 
 private:
     void transition(ViewController* from, ViewController* to, bool forward, bool animated, std::vector<ViewController*> discard);
-    // A covered screen's text field that held the focus, given back when the screen is the top again.
-    void rememberFocus(ViewController* covered);
-    void restoreFocus(ViewController* top);
 
     std::vector<ViewController*> stack;
-    std::map<ViewController*, QPointer<QWidget>> focusWhenCovered;
+    FocusMemory focusWhenCovered;  // given back when a covered screen is the top again
     bool barHidden = true;
     bool heroEnabled = false;
     bool transitioning = false;

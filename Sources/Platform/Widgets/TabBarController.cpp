@@ -115,6 +115,7 @@ void TabBarController::setSelectedIndex(int index) {
     if (old && live) old->beginDisappearance(false);
     if (live) now->beginAppearance(false);
     if (old) {
+        focusWhenAway.remember(old);
         dropFocusWithin(old);
         old->hide();
     }
@@ -126,6 +127,7 @@ void TabBarController::setSelectedIndex(int index) {
     layoutSubviews();
     if (old && live) old->endDisappearance(false);
     if (live) now->endAppearance(false);
+    focusWhenAway.restore(now);
 }
 
 void TabBarController::viewWillAppear(bool animated) {

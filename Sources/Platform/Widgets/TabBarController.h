@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusMemory.h"
 #include "ViewController.h"
 
 #include <vector>
@@ -83,6 +84,7 @@ private:
     TabBar* bar;
     View* dimming;
     bool barHidden = false;
+    FocusMemory focusWhenAway;  // given back when a tab is chosen again
 };
 
 }  // namespace ui

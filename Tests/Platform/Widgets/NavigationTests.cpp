@@ -245,6 +245,12 @@ TEST(TabBarController, SwitchesTabsAndDimsTheBar) {
     QTest::mouseClick(tabs->tabBar()->itemButton(0), Qt::LeftButton);
     EXPECT_EQ(tabs->selectedIndex(), 0);
     for (int item : {0, 1}) EXPECT_FALSE(tabs->tabBar()->itemButton(item)->hasFocus()) << item;
+
+    // Chosen again, the tab gives the field its keys back: what is typed then is not lost.
+    QTest::mouseClick(tabs->tabBar()->itemButton(1), Qt::LeftButton);
+    EXPECT_TRUE(field->hasFocus());
+    for (const char key : {'h', 'i'}) QTest::keyClick(window.windowHandle(), key);
+    EXPECT_EQ(field->text(), QStringLiteral("hi"));
 }
 
 TEST(ShareSheet, CopiesAndSavesTextAndPictures) {
