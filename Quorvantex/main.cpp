@@ -3,6 +3,7 @@
 
 #include "Foundation/AppPaths.h"
 #include "Foundation/Log.h"
+#include "System/QuitSignals.h"
 #include "System/SingleInstance.h"
 #include "Widgets/Screen.h"
 
@@ -14,7 +15,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace {
@@ -57,9 +60,9 @@ void showWindow(QWidget* window) {
 
 // Whether this start runs the app: only one copy runs per data folder. Anything else has been
 // said on the terminal; `exitCode` is what the process ends with.
-bool ownsDataFolder(SingleInstance& instance, const QString& dataFolder, int& exitCode) {
+bool ownsDataFolder(const SingleInstance& instance, SingleInstance::Claim claim, const QString& dataFolder, int& exitCode) {
     const std::string folder = QDir::toNativeSeparators(dataFolder).toStdString();
-    switch (instance.claim(runningCopyPatience)) {
+    switch (claim) {
     case SingleInstance::Claim::owner:
         oxulog::line("===> Data folder locked: " + folder);
         if (!instance.isListening())
@@ -70,15 +73,21 @@ bool ownsDataFolder(SingleInstance& instance, const QString& dataFolder, int& ex
         oxulog::line("===> OXU is already running on " + folder + "; its window was asked to come forward");
         exitCode = 0;
         return false;
-    case SingleInstance::Claim::runningCopyNotAnswering:
-        oxulog::warning("Error: OXU is already running on " + folder + " (process " +
-                     std::to_string(instance.lockOwnerPid()) +
-                     ") but does not answer. Close it, or end that process, and start OXU again.");
+    case SingleInstance::Claim::runningCopyNotAnswering: {
+        // Only a live process holds the lock; it is named when the lock file says which one.
+        const qint64 pid = instance.lockOwnerPid();
+        const std::string holder = pid > 0 ? " (process " + std::to_string(pid) + ")"
+                                           : " (the process holding " + instance.lockFilePath().toStdString() + ")";
+        oxulog::warning("Error: OXU is already running on " + folder + holder +
+                     " but does not answer. Close it, or end that process, and start OXU again.");
         exitCode = 1;
         return false;
+    }
     case SingleInstance::Claim::lockUnavailable:
-        oxulog::warning("Error: OXU cannot lock its data folder " + folder + " (" +
-                     instance.lockFilePath().toStdString() + " cannot be created); it does not start.");
+        oxulog::warning("Error: OXU cannot use its lock file " + instance.lockFilePath().toStdString() + " (" +
+                     instance.lockProblem().toStdString() +
+                     ") and does not start. Remove it if it is not a plain file, make sure OXU may create and write "
+                     "it, and start OXU again.");
         exitCode = 1;
         return false;
     }
@@ -98,7 +107,19 @@ int main(int argc, char** argv) {
     // overwrite the first one's settings and history with its own older view of them.
     const QString dataFolder = apppaths::dataDir();
     SingleInstance instance(dataFolder, QStringLiteral("oxu"));
-    if (int exitCode = 0; !ownsDataFolder(instance, dataFolder, exitCode)) return exitCode;
+    const SingleInstance::Claim claim = instance.claim(runningCopyPatience);
+    // From the moment the folder is this copy's, logout, shutdown, `kill` and Ctrl+C end the app
+    // as closing its window does: the event loop ends, pending writes finish and the lock goes
+    // with `instance`. (A start that does not run the app has nothing to finish.)
+    std::optional<QuitSignals> quitSignals;
+    if (claim == SingleInstance::Claim::owner) {
+        quitSignals.emplace();
+        QObject::connect(&*quitSignals, &QuitSignals::quitRequested, &app, [](int signalNumber) {
+            oxulog::line(std::string("===> Quitting on SIG") + sigabbrev_np(signalNumber));
+            QCoreApplication::quit();
+        });
+    }
+    if (int exitCode = 0; !ownsDataFolder(instance, claim, dataFolder, exitCode)) return exitCode;
     AppLaunch::prepareApplication();
 
     AppDelegate delegate;

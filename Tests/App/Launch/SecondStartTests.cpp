@@ -26,8 +26,9 @@ QString oxuPath() { return QCoreApplication::applicationDirPath() + QStringLiter
 // test, the process is gone when this is (a stopped one is woken to be killed).
 class AppRun {
 public:
-    explicit AppRun(const QString& home, const QStringList& arguments = {}) {
+    explicit AppRun(const QString& home, const QStringList& arguments = {}, const std::map<QString, QString>& variables = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : variables) environment.insert(name, value);
         environment.insert(QStringLiteral("OXU_HOME"), home);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("OXU_DEBUG"), QStringLiteral("1"));
@@ -67,6 +68,8 @@ private:
 };
 
 QString dataFolder(const QString& home) { return QDir(home).filePath(QStringLiteral("data")); }
+QString lockFile(const QString& home) { return QDir(dataFolder(home)).filePath(QStringLiteral("oxu.lock")); }
+QString socketOf(const QString& home) { return SingleInstance::serverNameFor(dataFolder(home), QStringLiteral("oxu")); }
 
 // Every file under the folder with its size and last change.
 std::map<QString, QString> filesUnder(const QString& folder) {
@@ -165,4 +168,70 @@ TEST_F(SecondStart, ACopyThatQuitsLeavesTheFolderFree) {
 
     AppRun next(home);
     EXPECT_TRUE(next.waitForLine(lockedLine)) << next.output().toStdString();
+}
+
+// A start from another terminal or login whose runtime folder differs still finds the running copy.
+TEST_F(SecondStart, FindsTheRunningCopyWhateverItsRuntimeFolder) {
+    AppRun first(home);
+    ASSERT_TRUE(first.waitForLine(lockedLine)) << first.output().toStdString();
+
+    QTemporaryDir otherRuntime(QDir::tempPath() + QStringLiteral("/oxu-runtime-XXXXXX"));
+    AppRun second(home, {}, {{QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path()}});
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.output().toStdString();
+    EXPECT_TRUE(first.waitForLine(shownLine)) << first.output().toStdString();
+}
+
+// What a power cut leaves of a lock (created, never written) is no running copy; a lock that
+// truly cannot be used is named with what to do, and no process is said to be running.
+TEST_F(SecondStart, ALockLeftUnwrittenIsTakenOverAndOneThatCannotBeUsedIsNamed) {
+    struct Case {
+        const char* name;
+        QByteArray contents;  // null: a folder where the lock file should be
+        bool runs;
+    };
+    for (const Case& c : {Case{"empty lock", QByteArray(""), true}, Case{"garbage lock", QByteArray("\x01\xfe?\n"), true},
+                          Case{"folder in the way", {}, false}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseHome(QDir::tempPath() + QStringLiteral("/oxu-home-XXXXXX"));
+        ASSERT_TRUE(QDir().mkpath(dataFolder(caseHome.path())));
+        if (c.contents.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(lockFile(caseHome.path())));
+        } else {
+            QFile lock(lockFile(caseHome.path()));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(c.contents);
+        }
+        AppRun start(caseHome.path());
+        if (c.runs) {
+            EXPECT_TRUE(start.waitForLine(lockedLine)) << start.output().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(start.waitForExit());
+        EXPECT_EQ(start.process.exitCode(), 1);
+        const QString said = start.output();
+        EXPECT_TRUE(said.contains(lockFile(caseHome.path()))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("already running"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("(process"))) << said.toStdString();
+    }
+}
+
+// Logout, shutdown, `kill` and Ctrl+C end the app as its window does: the lock and the socket go,
+// and the next start runs at once.
+TEST_F(SecondStart, ASignalToEndQuitsAsTheWindowDoes) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        // A signal this test was started ignoring (`nohup`) the app inherits, and rightly keeps ignoring.
+        struct sigaction inherited {};
+        ::sigaction(number, nullptr, &inherited);
+        if (inherited.sa_handler == SIG_IGN) continue;
+        AppRun running(home);
+        ASSERT_TRUE(running.waitForLine(lockedLine)) << running.output().toStdString();
+        running.signal(number);
+        ASSERT_TRUE(running.waitForExit());
+        EXPECT_EQ(running.process.exitStatus(), QProcess::NormalExit) << running.output().toStdString();
+        EXPECT_EQ(running.process.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(lockFile(home)));
+        EXPECT_FALSE(QFileInfo::exists(socketOf(home)));
+    }
 }
