@@ -5,13 +5,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <thread>
 
-namespace {
-volatile std::sig_atomic_t quit = 0;
-void onSignal(int) { quit = 1; }
-}  // namespace
+#include <pthread.h>
 
 int main(int argc, char** argv) {
     int port = 8765;
@@ -28,15 +25,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    // The signals that end it are taken by this thread alone, with sigwait: blocked before any
+    // other thread starts, so that every thread inherits the block.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endSignals, number);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
     DevBackend backend(options);
     if (!backend.start(port)) {
         std::fprintf(stderr, "oxu-dev-backend: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
     std::fprintf(stderr, "oxu-dev-backend: serving on %s\n", backend.baseUrl().c_str());
-    while (!quit) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    backend.stop();
-    return 0;
+    int received = 0;
+    while (sigwait(&endSignals, &received) != 0) {}
+    std::fprintf(stderr, "oxu-dev-backend: stopping on SIG%s\n", sigabbrev_np(received));
+    // It keeps nothing, so it ends here and its port is free at once: stopping in order would
+    // wait for every connection still open, however slowly its client sends.
+    std::_Exit(0);
 }

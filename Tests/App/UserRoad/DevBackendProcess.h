@@ -13,9 +13,10 @@
 // while events are processed, for a step to look back on.
 class DevBackendProcess {
 public:
-    DevBackendProcess() {
+    // On a free port, or on the given one.
+    explicit DevBackendProcess(int port = 0) {
         process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../oxu-dev-backend"));
-        process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+        process.setArguments({QStringLiteral("--port"), QString::number(port)});
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start();
         if (!process.waitForStarted(10000)) return;
@@ -49,6 +50,7 @@ public:
     static DevBackendProcess* running() { return current; }
 
     bool isRunning() const { return !address.isEmpty() && process.state() == QProcess::Running; }
+    qint64 processId() const { return process.processId(); }
     QString baseUrl() const { return address; }
 
     // Every whole line printed so far, oldest first.
