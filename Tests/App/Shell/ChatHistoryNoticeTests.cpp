@@ -51,7 +51,7 @@ QStringList shownNotices(QWidget* view) {
 
 QStringList keptCopies() {
     return QDir(QString::fromStdString(std::filesystem::path(ChatHistoryStore::defaultPath()).parent_path().string()))
-        .entryList({QStringLiteral("chat-history.sqlite3.corrupt-*")}, QDir::Files);
+        .entryList({QStringLiteral("chat-history.sqlite3.corrupt-*")}, QDir::Files | QDir::Dirs);
 }
 
 }  // namespace
@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                        writeSqliteFile(path, "CREATE TABLE conversation (x); PRAGMA user_version = 4;");
                    },
                    true, QStringLiteral("\"chat-history.sqlite3\" was saved by a newer version")},
+        NoticeCase{"folder", [](const std::string& path) { std::filesystem::create_directories(path); }, true,
+                   QStringLiteral("could not be read")},
         NoticeCase{"zero_bytes", [](const std::string& path) { std::ofstream(path).flush(); }, false, QString()}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 

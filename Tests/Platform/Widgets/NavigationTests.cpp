@@ -317,7 +317,7 @@ TEST(ShareSheet, ASaveThatFailsIsToldAndLeavesNoFile) {
         FullDisk disk(100);
         QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
     }
-    EXPECT_EQ(toastText(), QStringList{QStringLiteral("The file could not be saved.")});
+    EXPECT_EQ(toastText().join(u'|').toStdString(), "The file could not be saved.");
     EXPECT_TRUE(finished.empty());
     EXPECT_EQ(root->presentedViewController(), sheet.data()) << "the sheet stays for another try";
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
