@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QByteArray contentsOf(const QString& path) {
@@ -50,13 +52,10 @@ TEST(WholeFile, AFullDiskLeavesNoCutFileAndTheOldOneUnchanged) {
         QByteArray bytes(c.size, '\0');
         for (qint64 i = 0; i < c.size; ++i) bytes[i] = char('a' + i % 26);
 
-        VoidResult written = Unit{};
-        if (c.room > 0) {
-            FullDisk disk(c.room);
-            written = wholefile::write(path, bytes);
-        } else {
-            written = wholefile::write(path, bytes);
-        }
+        std::optional<FullDisk> disk;
+        if (c.room > 0) disk.emplace(c.room);
+        const VoidResult written = wholefile::write(path, bytes);
+        disk.reset();
 
         const bool fits = c.room == 0;
         EXPECT_EQ(written.ok(), fits) << (written.ok() ? "" : written.error().message);
