@@ -4,11 +4,14 @@
 #include "EscapeKey.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "Toast.h"
+
+#include "Foundation/Log.h"
+#include "Foundation/WholeFile.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -72,8 +75,14 @@ ShareSheet::ShareSheet(ShareItem shared, QWidget* parent) : ViewController(paren
         dismiss(true);
     });
     connect(saveButton, &Button::clicked, this, [this] {
-        const QString path = save();
-        Q_EMIT finished(path.isEmpty() ? QStringLiteral("cancel") : QStringLiteral("save"));
+        const Result<QString> saved = save();
+        if (!saved) {
+            // The sheet stays, so that the person can pick another place or cancel.
+            oxulog::warning(saved.error().message);
+            Toast::show(this, QStringLiteral("The file could not be saved."), 2.0);
+            return;
+        }
+        Q_EMIT finished(saved.value().isEmpty() ? QStringLiteral("cancel") : QStringLiteral("save"));
         dismiss(true);
     });
     connect(cancelButton, &Button::clicked, this, [this] {
@@ -98,7 +107,7 @@ void ShareSheet::copy() {
     else clipboard->setText(item.text);
 }
 
-QString ShareSheet::save() {
+Result<QString> ShareSheet::save() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString suggested = item.isImage() ? QStringLiteral("OXU-%1.png").arg(stamp) : QStringLiteral("OXU-%1.txt").arg(stamp);
     QString path;
@@ -110,12 +119,11 @@ QString ShareSheet::save() {
         path = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QDir(folder).filePath(suggested),
                                             item.isImage() ? QStringLiteral("PNG image (*.png)") : QStringLiteral("Text (*.txt)"));
     }
-    if (path.isEmpty()) return {};
-    if (item.isImage()) return item.image.save(path, "PNG") ? path : QString();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    const QByteArray bytes = item.text.toUtf8();
-    return file.write(bytes) == bytes.size() ? path : QString();
+    if (path.isEmpty()) return QString();
+    const VoidResult written =
+        item.isImage() ? wholefile::writePng(path, item.image) : wholefile::write(path, item.text.toUtf8());
+    if (!written) return written.error();
+    return path;
 }
 
 void ShareSheet::layoutSubviews() {

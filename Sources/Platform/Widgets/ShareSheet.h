@@ -2,6 +2,8 @@
 
 #include "ViewController.h"
 
+#include "Foundation/Result.h"
+
 #include <QImage>
 
 #include <functional>
@@ -30,8 +32,10 @@ public:
     static void setSaveLocationProvider(SaveLocation provider);
 
     void copy();
-    // Returns the saved file's path, or empty when cancelled or failed.
-    QString save();
+    // Returns the saved file's path, or empty when cancelled; an error when the file could not be
+    // written whole (nothing is then left at the path, and a file that was there is unchanged).
+    // After a failed "Save" the sheet stays open and says so.
+    Result<QString> save();
 
 Q_SIGNALS:
     void finished(const QString& action);

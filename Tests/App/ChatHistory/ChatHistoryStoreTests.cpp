@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include <sqlite3.h>
@@ -325,6 +327,41 @@ std::string fileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file's companions as they stand: for each of the file, its -wal and its -shm that exists, its
+// bytes (or that it is a folder).
+std::map<std::string, std::string> withCompanions(const std::string& path) {
+    std::map<std::string, std::string> found;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string name = path + suffix;
+        if (std::filesystem::is_directory(name)) found[suffix] = "<folder>";
+        else if (std::filesystem::exists(name)) found[suffix] = fileBytes(name);
+    }
+    return found;
+}
+
+// A history whose conversation is only in its -wal: the file itself is empty (cut short), the
+// -wal beside it holds every page.
+void writeEmptyFileWithWal(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;") + oldLayout(2) +
+                            "INSERT INTO chat_list VALUES ('1'); PRAGMA user_version = 2;";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string wal = fileBytes(path + "-wal");  // read while open: the last close removes it
+    sqlite3_close(db);
+    ASSERT_FALSE(wal.empty());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).flush();
+    std::ofstream(path + "-wal", std::ios::binary | std::ios::trunc) << wal;
+    std::filesystem::remove(path + "-shm");
+}
+
+// The same in short, for a failure message: each part's name and size.
+std::string sizesOf(const std::map<std::string, std::string>& parts) {
+    std::string text;
+    for (const auto& [suffix, bytes] : parts) text += "[file" + suffix + ": " + std::to_string(bytes.size()) + " bytes] ";
+    return text;
+}
+
 std::vector<std::string> keptCopies(const std::filesystem::path& folder) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -336,15 +373,22 @@ std::vector<std::string> keptCopies(const std::filesystem::path& folder) {
 
 }  // namespace
 
-// A file that holds no chat history: an empty one is given the tables in place; one that holds
-// anything is kept aside byte for byte and a new history starts; one from a newer version is
-// left as it is and refused, whatever tables it has.
+// A path that holds no chat history: an empty file is given the tables in place; anything else
+// (a file that holds something, with its -wal and -shm, or a folder) is kept aside as it was and
+// a new history starts; a file from a newer version is left as it is and refused, whatever
+// tables it has.
 TEST(ChatHistoryStore, EmptyOrSchemaLessFilesStartANewHistoryAndNewerOnesAreLeftAlone) {
     enum class Outcome { startsInPlace, keptAside, refusedAsNewer };
     struct Case {
         const char* name;
-        std::optional<std::string> sql;  // nothing: a file of zero bytes
+        std::function<void(const std::string& path)> make;
         Outcome outcome;
+    };
+    auto sqlite = [](std::string sql) { return [sql](const std::string& path) { writeSqliteFile(path, sql); }; };
+    auto zeroBytes = [](const std::string& path) { std::ofstream(path).flush(); };
+    auto aFolder = [](const std::string& path) {
+        std::filesystem::create_directories(path);
+        std::ofstream(path + "/inside") << "a file of someone else's";
     };
     const std::string chatListTable = "CREATE TABLE chat_list (id TEXT PRIMARY KEY NOT NULL);";
     const std::string chatTable =
@@ -352,15 +396,20 @@ TEST(ChatHistoryStore, EmptyOrSchemaLessFilesStartANewHistoryAndNewerOnesAreLeft
         " created_date INTEGER NOT NULL, edited_date INTEGER NOT NULL, title TEXT NOT NULL, model_id TEXT NOT NULL,"
         " tutor_id TEXT NOT NULL, task_id TEXT);";
     const std::vector<Case> cases = {
-        {"zero bytes", std::nullopt, Outcome::startsInPlace},
-        {"SQLite without tables", "CREATE TABLE t (x); DROP TABLE t;", Outcome::keptAside},
-        {"SQLite without tables at the current version", "PRAGMA user_version = 3;", Outcome::keptAside},
-        {"only the list table", chatListTable + "PRAGMA user_version = 3;", Outcome::keptAside},
-        {"no message table", chatListTable + chatTable + "INSERT INTO chat_list VALUES ('1'); PRAGMA user_version = 3;",
+        {"zero bytes", zeroBytes, Outcome::startsInPlace},
+        {"SQLite without tables", sqlite("CREATE TABLE t (x); DROP TABLE t;"), Outcome::keptAside},
+        {"SQLite without tables at the current version", sqlite("PRAGMA user_version = 3;"), Outcome::keptAside},
+        {"only the list table", sqlite(chatListTable + "PRAGMA user_version = 3;"), Outcome::keptAside},
+        {"no message table",
+         sqlite(chatListTable + chatTable + "INSERT INTO chat_list VALUES ('1'); PRAGMA user_version = 3;"),
          Outcome::keptAside},
-        {"newer version with tables of its own", "CREATE TABLE conversation (x); PRAGMA user_version = 4;",
+        {"newer version with tables of its own", sqlite("CREATE TABLE conversation (x); PRAGMA user_version = 4;"),
          Outcome::refusedAsNewer},
-        {"newer version with these tables", std::string(oldLayout(2)) + "PRAGMA user_version = 4;", Outcome::refusedAsNewer},
+        {"newer version with these tables", sqlite(std::string(oldLayout(2)) + "PRAGMA user_version = 4;"),
+         Outcome::refusedAsNewer},
+        // SQLite reads a folder with a disk I/O error.
+        {"a folder", aFolder, Outcome::keptAside},
+        {"zero bytes with the conversation in its -wal", writeEmptyFileWithWal, Outcome::keptAside},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -368,16 +417,15 @@ TEST(ChatHistoryStore, EmptyOrSchemaLessFilesStartANewHistoryAndNewerOnesAreLeft
         const auto folder = std::filesystem::path(TestEnvironment::home().toStdString()) / ("case-" + std::to_string(n++));
         std::filesystem::create_directories(folder);
         const std::string path = (folder / "chat-history.sqlite3").string();
-        if (c.sql) writeSqliteFile(path, *c.sql);
-        else std::ofstream(path).flush();
-        const std::string original = fileBytes(path);
-        ASSERT_EQ(original.empty(), !c.sql.has_value());
+        c.make(path);
+        if (HasFatalFailure()) return;
+        const auto original = withCompanions(path);
 
         auto opened = ChatHistoryStore::open(path);
         if (c.outcome == Outcome::refusedAsNewer) {
             ASSERT_FALSE(opened.ok());
             EXPECT_TRUE(Database::isNewerVersion(opened.error())) << opened.error().message;
-            EXPECT_EQ(fileBytes(path), original) << "a newer file is not touched";
+            EXPECT_TRUE(withCompanions(path) == original) << "a newer file is not touched: " << sizesOf(original);
             EXPECT_TRUE(keptCopies(folder).empty());
             continue;
         }
@@ -388,7 +436,9 @@ TEST(ChatHistoryStore, EmptyOrSchemaLessFilesStartANewHistoryAndNewerOnesAreLeft
             const std::string aside = store->db().setAsidePath();
             EXPECT_EQ(aside.rfind(path + ".corrupt-", 0), 0u) << aside;
             EXPECT_NE(store->setAside()->message.find(aside), std::string::npos) << store->setAside()->message;
-            EXPECT_EQ(fileBytes(aside), original) << "the old file is kept byte for byte";
+            const auto kept = withCompanions(aside);
+            EXPECT_TRUE(kept == original) << "kept byte for byte, with its -wal and -shm; kept " << sizesOf(kept)
+                                          << "of " << sizesOf(original);
         } else {
             EXPECT_FALSE(store->setAside().has_value());
             EXPECT_TRUE(keptCopies(folder).empty()) << "an empty file has nothing to keep";

@@ -10,6 +10,7 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/ViewHelpers.h"
 #include "Views/Tabbar/TabbarViewController.h"
+#include "FullDisk.h"
 #include "VirtualTime.h"
 
 #include <QClipboard>
@@ -134,6 +135,30 @@ TEST_F(BaseScreen, SavingAPictureWritesItToPicturesAndToastsOnlyWhenThereIsOne) 
             if (label->text() == QStringLiteral("Your image has been saved to your photos.")) return true;
         return false;
     }, 2000));
+}
+
+// A disk that fills while the picture is written: the person is told, and no cut file is left
+// in the Pictures folder to look like a saved picture.
+TEST_F(BaseScreen, SavingAPictureOnAFullDiskSaysSoAndLeavesNoFile) {
+    auto* screen = qobject_cast<BaseViewController*>(stackOf(window, 1)->topViewController());
+    auto* filled = new ui::ImageView(screen);
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    filled->setImage(picture);
+    const QDir pictures(picturesFolder());
+    auto toastSays = [&](const QString& text) {
+        for (auto* label : screen->findChildren<ui::Label*>())
+            if (label->text() == text) return true;
+        return false;
+    };
+    {
+        FullDisk disk(32);  // less than the picture takes
+        screen->saveImageToPhotos(std::nullopt, filled);
+        ASSERT_TRUE(waitUntil([&] { return toastSays(QStringLiteral("Save error")); }, 5000));
+    }
+    EXPECT_FALSE(toastSays(QStringLiteral("Your image has been saved to your photos.")));
+    const QStringList left = pictures.entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 TEST_F(BaseScreen, TheHomeTabOffersNoInterstitialOnItsFirstAppearanceAndOneAboutASecondAfterEachReturn) {

@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "FullDisk.h"
 #include "KeyboardInput.h"
 #include "Widgets/Button.h"
 #include "Widgets/CollectionView.h"
@@ -264,7 +265,7 @@ TEST(ShareSheet, CopiesAndSavesTextAndPictures) {
         suggested = name;
         return QDir(dir).filePath(name);
     });
-    const QString saved = text.save();
+    const QString saved = text.save().valueOr(QString());
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(suggested.endsWith(QStringLiteral(".txt")));
     QFile file(saved);
@@ -274,10 +275,59 @@ TEST(ShareSheet, CopiesAndSavesTextAndPictures) {
     QImage img(4, 4, QImage::Format_ARGB32);
     img.fill(Qt::red);
     ui::ShareSheet picture(ui::ShareItem{QString(), img});
-    const QString png = picture.save();
+    const QString png = picture.save().valueOr(QString());
     EXPECT_EQ(QImage(png).size(), QSize(4, 4));
     ui::ShareSheet::setSaveLocationProvider([](const QString&) { return QString(); });  // the user cancels
-    EXPECT_TRUE(picture.save().isEmpty());
+    const auto cancelled = picture.save();
+    ASSERT_TRUE(cancelled.ok());
+    EXPECT_TRUE(cancelled.value().isEmpty());
+    ui::ShareSheet::setSaveLocationProvider({});
+    QDir(dir).removeRecursively();
+}
+
+// "Save" on a disk that fills: the sheet stays open and says so, nothing is left at the chosen
+// path, and a second try with room saves the whole file.
+TEST(ShareSheet, ASaveThatFailsIsToldAndLeavesNoFile) {
+    ui::Window window;
+    window.resize(393, 852);
+    auto* root = new Screen(QStringLiteral("root"));
+    window.setRootView(root);
+    window.show();
+    const QString dir =
+        QDir::temp().filePath(QStringLiteral("oxu-share-full-%1").arg(QCoreApplication::applicationPid()));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("shared.txt"));
+    ui::ShareSheet::setSaveLocationProvider([&](const QString&) { return path; });
+
+    const QString text = QString(400, QLatin1Char('x'));
+    QPointer<ui::ShareSheet> sheet = ui::ShareSheet::share(root, ui::ShareItem{text, {}});
+    std::vector<QString> finished;
+    QObject::connect(sheet, &ui::ShareSheet::finished, [&](const QString& action) { finished.push_back(action); });
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    auto* save = sheet->findChild<ui::Button*>(QStringLiteral("save"));
+    ASSERT_NE(save, nullptr);
+    auto toastText = [&] {
+        QStringList texts;
+        for (auto* toast : sheet->findChildren<QWidget*>(QStringLiteral("ui.toast")))
+            for (auto* label : toast->findChildren<ui::Label*>()) texts << label->text();
+        return texts;
+    };
+    {
+        FullDisk disk(100);
+        QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+    }
+    EXPECT_EQ(toastText().join(u'|').toStdString(), "The file could not be saved.");
+    EXPECT_TRUE(finished.empty());
+    EXPECT_EQ(root->presentedViewController(), sheet.data()) << "the sheet stays for another try";
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+    EXPECT_EQ(finished, std::vector<QString>{QStringLiteral("save")});
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), text.toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return !sheet; }));
     ui::ShareSheet::setSaveLocationProvider({});
     QDir(dir).removeRecursively();
 }

@@ -6,6 +6,7 @@
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Foundation/Uuid.h"
+#include "Foundation/WholeFile.h"
 #include "Widgets/Graphemes.h"
 
 #include <QDateTime>
@@ -112,7 +113,10 @@ void writePictureToPhotos(const QImage& image, SaveCompletion done) {
                                   QString::fromStdString(uuid::lower()).left(8));
     const QString path = QDir(picturesFolder()).filePath(name);
     Schedulers::background()->schedule([image, path, done] {
-        const bool ok = image.save(path, "PNG");
+        // Whole or not at all: a full disk leaves no cut picture behind and is told as a failure.
+        const VoidResult written = wholefile::writePng(path, image);
+        if (!written) oxulog::warning(written.error().message);
+        const bool ok = written.ok();
         dispatchMain([ok, path, done] {
             if (!done) return;
             if (ok) done(path);

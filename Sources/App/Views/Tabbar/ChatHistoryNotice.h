@@ -11,7 +11,8 @@
 // run, however often the main screen appears.
 class ChatHistoryNotice {
 public:
-    // Long enough to read a file name.
+    // Long enough to read a file name: the time the notice is in view, not covered by the
+    // questions or an ad shown at start.
     static constexpr double duration = 6.0;
 
     static QString text(const ChatHistoryProblem& problem);

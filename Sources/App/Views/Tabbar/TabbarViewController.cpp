@@ -53,7 +53,7 @@ void TabbarViewController::viewDidLoad() {
 void TabbarViewController::viewDidAppear(bool animated) {
     ui::TabBarController::viewDidAppear(animated);
     if (auto notice = ChatHistoryNotice::untold(viewModel.modelManager.chatHistoryProblem()))
-        ui::Toast::show(this, *notice, ChatHistoryNotice::duration);
+        ui::Toast::showUntilSeen(this, *notice, ChatHistoryNotice::duration);
 }
 
 void TabbarViewController::setupTabbar() {

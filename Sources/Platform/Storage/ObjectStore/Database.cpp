@@ -19,9 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Codes that say the file at the path cannot be opened as a database. An I/O error in reading it
+// counts too: reading a directory in its place, or a file the disk can no longer read, fails that
+// way, and the path would otherwise block every use of the database for the whole run. Errors of
+// locking or of the shared-memory file say nothing about the file's contents and do not count.
 bool isUnusableFileCode(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_CANTOPEN;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_CANTOPEN ||
+           rc == SQLITE_IOERR || rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
 }
 
 std::string utcStamp() {
@@ -60,13 +65,23 @@ std::string newerVersionMessage(const std::string& path, int found, int known) {
            ", this program knows " + std::to_string(known) + ")";
 }
 
-// A file of no bytes (and no -wal beside it that could hold its pages) holds nothing to keep: a
-// disk that filled or a copy cut short before SQLite wrote its first page.
+// A file of no bytes holds nothing to keep: a disk that filled or a copy cut short before SQLite
+// wrote its first page. (One with a -wal that holds something never gets here: see below.)
 bool holdsNothing(const std::string& path) {
     std::error_code ec;
-    if (fs::file_size(path, ec) != 0 || ec) return false;
+    return fs::file_size(path, ec) == 0 && !ec;
+}
+
+// A file of no bytes with a -wal that holds something: its pages are only in that -wal, and SQLite
+// deletes the -wal of a database of no pages as it opens it, even read-only. Such a file is kept
+// aside with its -wal before any connection is opened, so that what is kept is all there was.
+std::optional<Error> pagesOnlyInWal(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != 0 || ec) return std::nullopt;
     const auto walSize = fs::file_size(path + "-wal", ec);
-    return ec || walSize == 0;
+    if (ec || walSize == 0) return std::nullopt;
+    return Error{"ObjectStore", SQLITE_CORRUPT,
+                 "Could not open " + path + ": it is empty and its -wal holds " + std::to_string(walSize) + " bytes"};
 }
 
 // The first column of the first row of one statement (0 when there is no row), with an optional
@@ -192,6 +207,10 @@ Result<std::shared_ptr<Database>> Database::open(const std::string& path, const 
 Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, const Schema& schema, Failure& failure) {
     failure = Failure::Other;
     std::error_code ec;
+    if (auto unusable = pagesOnlyInWal(path)) {
+        failure = Failure::UnusableFile;
+        return *unusable;
+    }
     if (fs::exists(path, ec)) {
         restrictToOwner(path);
         // Checked through a read-only connection first: closing a read-write connection to a

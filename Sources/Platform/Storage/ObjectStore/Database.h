@@ -39,12 +39,14 @@ struct Schema {
 // or write() block holds the connection's (recursive) lock, so a transaction is never interleaved
 // with another thread's statements.
 //
-// A file that SQLite cannot read as a database (not a database, corrupt, unreadable) or that
-// lacks one of the schema's tables is never emptied or overwritten: open() moves it (with its -wal
-// and -shm companions) to "<file>.corrupt-<UTC time>", starts an empty database in its place and
-// reports what it did through setAside(). A file of no bytes holds nothing to keep and is given
-// the schema in place. A file written by a newer schema version is left alone, unread past its
-// version, and open() fails with an error that isNewerVersion() recognises.
+// A file that SQLite cannot read as a database (not a database, corrupt, unreadable, a directory
+// in its place) or that lacks one of the schema's tables is never emptied or overwritten: open()
+// moves it (with its -wal and -shm companions) to "<file>.corrupt-<UTC time>", starts an empty
+// database in its place and reports what it did through setAside(). A file of no bytes holds
+// nothing to keep and is given the schema in place, unless a -wal beside it holds something: the
+// two are then moved aside together before SQLite opens them (it would delete that -wal). A file
+// written by a newer schema version is left alone, unread past its version, and open() fails
+// with an error that isNewerVersion() recognises.
 class Database {
 public:
     static Result<std::shared_ptr<Database>> open(const std::string& path, const Schema& schema);
