@@ -709,6 +709,49 @@ TEST_F(ChatScreenFixture, TextTypedInAnotherScreenIsSentWhenTheConversationOpens
     EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
 }
 
+TEST_F(ChatScreenFixture, WhatAConversationOpensWithWaitsForItsLateChatListAndHappensOnce) {
+    TutorModel tutor{"t1", "Coach", "", "", "Be a coach.", false, {TaskModel{"k1", "Grammar", "✍️", "Check my grammar", ""}}};
+    RemoteConfigManagerImpl::shared().allTutorListPublisher.accept({tutor});
+    struct Case {
+        const char* name;
+        std::string firstMessage;
+        std::optional<std::string> taskID;
+        std::vector<std::string> storedRoles;
+    };
+    const Case cases[] = {
+        {"a message typed in another screen", "Plan a day in Porto", std::nullopt, {"user", "assistant"}},
+        {"a task conversation's greeting", "", "k1", {"assistant"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        // On a busy machine the chat list that holds the new conversation reaches the screen
+        // long after its opening delay.
+        storeChat("other", {});
+        open("c1", c.firstMessage);
+        advance(3);
+        EXPECT_TRUE(backend.requests("/chat").empty());
+        storeChat("c1", {}, c.taskID, "t1");
+        settle();
+
+        ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
+        advance(replyDelay + 1);
+        // Storing the message and the reply published the list again: nothing is sent twice.
+        advance(1);
+        EXPECT_EQ(backend.requests("/chat").size(), 1u);
+        std::vector<std::string> roles;
+        const MessageListPtr stored = storedChat("c1")->messageList.load();
+        for (const MessagePtr& m : *stored) roles.push_back(m->role);
+        EXPECT_EQ(roles, c.storedRoles);
+        if (!c.firstMessage.empty()) {
+            EXPECT_EQ(storedChat("c1")->messageList.at(0)->content, c.firstMessage);
+            EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty()) << "the message went; the bar lets go of it";
+        }
+        EXPECT_FALSE(screen->isLoading());
+    }
+}
+
 TEST_F(ChatScreenFixture, StaleTokenIsRenewedBeforeTheMessageIsStoredAndAFailedRenewalKeepsTheText) {
     struct Case {
         bool tokenServerFails;
