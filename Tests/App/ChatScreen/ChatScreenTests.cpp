@@ -80,8 +80,15 @@ TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownIn
     struct Case {
         const char* name;
         bool picture;
+        bool tokenRefusedOnce;  // the first attempt is refused: a new token and a repeat follow
     };
-    for (const Case c : {Case{"an answer", false}, Case{"a picture", true}}) {
+    const Case cases[] = {
+        {"an answer", false, false},
+        {"a picture", true, false},
+        {"an answer after a refused token", false, true},
+        {"a picture after a refused token", true, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storeChat("c1", history(2));
         // The conversation opened from the Chat tab, as a person reaches it.
@@ -106,6 +113,7 @@ TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownIn
         // The question goes out and the person goes back before its reply comes.
         backend.clearRequests();
         backend.holdRoute("/chat");
+        if (c.tokenRefusedOnce) backend.setFault("/chat", RouteFault{401, R"({"detail":"Could not validate credentials"})", 0, false, 1});
         typeAndSend("Where should we go next?");
         ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
         navigation->popViewController(false);
@@ -119,6 +127,8 @@ TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownIn
         EXPECT_EQ(answer->role, "assistant");
         EXPECT_EQ(answer->image.has_value(), c.picture);
         EXPECT_NE(answer->content.find("Where should we go next"), std::string::npos) << answer->content;
+        EXPECT_EQ(backend.requests("/token").size(), c.tokenRefusedOnce ? 1u : 0u);
+        EXPECT_EQ(backend.requests("/chat").size(), c.tokenRefusedOnce ? 2u : 1u);
 
         // The Chat tab's card of the conversation shows the answer as its last message.
         settle();

@@ -237,7 +237,7 @@ private:
     void setupInputBar();
     // Runs handleFirstOpen once the opening delay has passed and the conversation has arrived.
     void runFirstOpenWhenReady();
-    void handleReplyError(const Error& error, bool isGreeting);
+    void handleReplyError(const Error& error);
     void logReplySuccess();
     void showFailure(const Error& error);
     void presentErrorPopup();

@@ -81,7 +81,7 @@ void ChatViewController::startTaskGreeting() {
 }
 
 void ChatViewController::requestGreeting() {
-    viewModel->requestGreeting(chatId, this, [this](Result<MessageModel> result) { handleGreetingReply(result); });
+    ChatRequestFlow::requestGreeting(viewModel, chatId, this, [this](Result<MessageModel> result) { handleGreetingReply(result); });
 }
 
 void ChatViewController::sendUserMessage() {
@@ -178,10 +178,9 @@ void ChatViewController::requestImageGeneration() {
 // ---------------------------------------------------------------------------------------------
 // Replies
 
-void ChatViewController::handleReplyError(const Error& error, bool isGreeting) {
-    ChatRequestFlow::handleRequestError(
-        error, isGreeting, isAccessToken, timeGen, [this](bool greeting) { checkAccessTokenAndSend(greeting); },
-        [this] { presentErrorPopup(); });
+void ChatViewController::handleReplyError(const Error& error) {
+    // The request step already renewed a refused token and sent again: this is the outcome.
+    ChatRequestFlow::reportRequestError(error, isAccessToken, timeGen, [this] { presentErrorPopup(); });
 }
 
 void ChatViewController::logReplySuccess() {
@@ -195,7 +194,7 @@ bool ChatViewController::isMuted() const { return userDefault.voiceConfig().isMu
 void ChatViewController::handleGreetingReply(const Result<MessageModel>& result) {
     isProcessing = false;
     chatTableView->reloadData();
-    if (!result.ok()) return handleReplyError(result.error(), true);
+    if (!result.ok()) return handleReplyError(result.error());
     oxulog::line("===> greeting reply: " + result.value().id);
     runAfterDelay(0.35, [this] { scrollToBottom(); });
     checkRatingPopup();
@@ -206,7 +205,7 @@ void ChatViewController::handleGreetingReply(const Result<MessageModel>& result)
 void ChatViewController::handleChatReply(const Result<MessageModel>& result) {
     isProcessing = false;
     chatTableView->reloadData();
-    if (!result.ok()) return handleReplyError(result.error(), false);
+    if (!result.ok()) return handleReplyError(result.error());
     oxulog::line("===> chat reply: " + result.value().id);
     logReplySuccess();
     if (!isMuted()) speakMessage(result.value());
@@ -215,17 +214,10 @@ void ChatViewController::handleChatReply(const Result<MessageModel>& result) {
 }
 
 void ChatViewController::handleImageReply(const Result<std::string>& result) {
-    if (!result.ok()) {
-        // During a renewal the pending row stays: the picture is still on its way.
-        if (!ChatRequestFlow::isRenewable(result.error(), isAccessToken)) {
-            isProcessing = false;
-            chatTableView->reloadData();
-        }
-        return handleReplyError(result.error(), false);
-    }
-    oxulog::line("===> image reply: " + result.value());
     isProcessing = false;
     chatTableView->reloadData();
+    if (!result.ok()) return handleReplyError(result.error());
+    oxulog::line("===> image reply: " + result.value());
     runAfterDelay(0.35, [this] { scrollToBottom(); });
     checkRatingPopup();
     logReplySuccess();
