@@ -289,6 +289,7 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         std::size_t chatRequests;
         std::size_t tokenRequests;
         std::string shownMessage;  // empty: no error shown
+        bool tokenServiceDown = false;  // the renewal itself fails with a 500
     };
     const Case cases[] = {
         {"backend refusal once", 401, backendRefusal, 1, 2, 1, ""},
@@ -298,12 +299,14 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         {"common-shape quota", 429,
          R"({"error":{"message":"You exceeded your current quota, please check your plan.","type":"insufficient_quota","code":"insufficient_quota"}})",
          1, 1, 0, "You exceeded your current quota, please check your plan."},
+        {"backend refusal once, renewal fails", 401, backendRefusal, 1, 1, 1, "Invalid response format", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend.clearRequests();
         lastAPIError.reset();
         backend.setFault("/chat", RouteFault{c.status, c.body, 0, false, c.refusals});
+        if (c.tokenServiceDown) backend.setFault("/token", RouteFault{500, R"({"detail":"Token service down"})"});
         storeChat("c1", {});
         open("c1");
         typeAndSend("Hello");
@@ -319,7 +322,7 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         if (errorShown) {
             ASSERT_TRUE(lastAPIError.has_value());
             EXPECT_EQ(lastAPIError->message, c.shownMessage);
-            EXPECT_EQ(lastAPIError->statusCode, std::to_string(c.status));
+            EXPECT_EQ(lastAPIError->statusCode, std::to_string(c.tokenServiceDown ? 500 : c.status));
         }
         backend.clearFaults();
         logs.clear();
