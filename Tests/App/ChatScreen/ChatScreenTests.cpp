@@ -318,7 +318,6 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
         EXPECT_EQ(screen->errorPopup->isVisible(), errorShown);
         EXPECT_EQ(storedChat("c1")->messageList.size(), errorShown ? 1u : 2u) << "the resend stores nothing new";
-        EXPECT_FALSE(probe().isAccessToken());
         if (errorShown) {
             ASSERT_TRUE(lastAPIError.has_value());
             EXPECT_EQ(lastAPIError->message, c.shownMessage);

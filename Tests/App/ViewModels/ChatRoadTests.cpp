@@ -218,7 +218,6 @@ TEST_F(ChatRoad, RefusedTokenIsRenewedOnceAndTheRequestSentAgain) {
         EXPECT_EQ(backend.requests("/token").size(), 1u);
         EXPECT_EQ(backend.requests("/chat").size(), 2u);
         EXPECT_EQ(count(events.events(), "api_request", "get_token"), 1);
-        EXPECT_FALSE(flow->isAccessToken);
         // The user's message is stored once; the resend repeats the stored conversation.
         EXPECT_EQ(messagesOf(lastBody("/chat")).size(), 2u);
         if (refusedTwice) {

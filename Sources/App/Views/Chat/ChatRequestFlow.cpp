@@ -92,7 +92,7 @@ void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
         [weak] {
             if (auto self = weak.lock()) self->stopLoading();
         },
-        isAccessToken,
+        false,
         [weak](std::int64_t now) {
             if (auto self = weak.lock()) self->fetchAccessToken(now);
         },
@@ -180,36 +180,30 @@ void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
     });
 }
 
-void ChatRequestFlow::continueAfterAccessToken(bool success, bool& isAccessToken, double timeGen, const ChatPtr& chat,
-                                               const TokenSteps& steps) {
+void ChatRequestFlow::continueAfterAccessToken(bool success, double timeGen, const ChatPtr& chat, const TokenSteps& steps) {
     auto run = [](const std::function<void()>& step) {
         if (step) step();
     };
     if (!success) {
         // The token step stored the error the popup shows.
         BaseViewModel::logApiTime(timeGen);
-        isAccessToken = false;
         run(steps.stopLoading);
         run(steps.showError);
         return;
     }
     run(steps.stopLoading);
-    oxulog::line(std::string("===========> isAccessToken ") + (isAccessToken ? "true" : "false"));
     if (!chat) return;
     if (ChatViewModel::hasTask(*chat) && chat->messageList.empty()) {
         oxulog::line("========> Task First Message");
-        run(isAccessToken ? steps.requestGreeting : steps.startTaskGreeting);
+        run(steps.startTaskGreeting);
         return;
     }
-    // The repeat after a renewal sends the stored conversation again; nothing new is stored.
-    run(isAccessToken ? steps.resend : steps.sendUserMessage);
+    run(steps.sendUserMessage);
 }
 
-void ChatRequestFlow::reportRequestError(const Error& error, bool& isAccessToken, double timeGen,
-                                         const std::function<void()>& showError) {
+void ChatRequestFlow::reportRequestError(const Error& error, double timeGen, const std::function<void()>& showError) {
     lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
     if (error.domain != tokenErrorDomain) BaseViewModel::logApiError(true, error.code, error.message);
-    isAccessToken = false;
     if (showError) showError();
     BaseViewModel::logApiTime(timeGen);
 }
@@ -220,13 +214,8 @@ void ChatRequestFlow::handleAccessTokenResult(bool success) {
     steps.stopLoading = [this] { stopLoading(); };
     steps.showError = hooks.showErrorPopup;
     steps.startTaskGreeting = [this] { startTaskGreeting(); };
-    steps.requestGreeting = [this] { requestGreeting(); };
-    steps.resend = [this] {
-        if (isTextMode) sendChat();
-        else requestImageGeneration();
-    };
     steps.sendUserMessage = [this] { sendUserMessage(); };
-    continueAfterAccessToken(success, isAccessToken, timeGen, viewModel->findChat(chatId), steps);
+    continueAfterAccessToken(success, timeGen, viewModel->findChat(chatId), steps);
 }
 
 void ChatRequestFlow::startTaskGreeting() {
@@ -280,13 +269,12 @@ void ChatRequestFlow::requestImageGeneration() {
 }
 
 void ChatRequestFlow::handleError(const Error& error) {
-    reportRequestError(error, isAccessToken, timeGen, hooks.showErrorPopup);
+    reportRequestError(error, timeGen, hooks.showErrorPopup);
 }
 
 void ChatRequestFlow::logSuccess() {
     AnalyticService::logEvent(Event::api_success, Json{{"value", "chat"}});
     BaseViewModel::logApiTime(timeGen);
-    isAccessToken = false;
 }
 
 void ChatRequestFlow::handleChatReply(const Result<MessageModel>& result) {

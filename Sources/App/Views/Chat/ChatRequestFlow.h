@@ -38,9 +38,8 @@ public:
     std::shared_ptr<ChatViewModel> viewModel;
     std::string chatId;
     Hooks hooks;
-    bool isTextMode = true;     // the next request asks for text (true) or a picture (false)
-    bool isAccessToken = false; // the current request is being repeated after a renewal
-    double timeGen = 0;         // when the current request started, for request-time analytics
+    bool isTextMode = true;  // the next request asks for text (true) or a picture (false)
+    double timeGen = 0;      // when the current request started, for request-time analytics
 
     // A task conversation without messages gets the task's greeting when it is first opened.
     bool needsGreeting() const;
@@ -88,20 +87,15 @@ public:
         std::function<void()> stopLoading;
         std::function<void()> showError;          // lastAPIError holds what to show
         std::function<void()> startTaskGreeting;  // the first greeting of a task conversation
-        std::function<void()> requestGreeting;    // the greeting again after a renewal
-        std::function<void()> resend;             // the stored conversation again after a renewal
         std::function<void()> sendUserMessage;    // store the user's message, then send it
     };
     // A failed token step ends the request and shows its error. Otherwise a task conversation
-    // without messages gets its greeting, a renewal resends, and a first attempt stores and
-    // sends the user's message; nothing follows when the conversation is gone.
-    static void continueAfterAccessToken(bool success, bool& isAccessToken, double timeGen, const ChatPtr& chat,
-                                         const TokenSteps& steps);
+    // without messages gets its greeting, and any other stores and sends the user's message;
+    // nothing follows when the conversation is gone.
+    static void continueAfterAccessToken(bool success, double timeGen, const ChatPtr& chat, const TokenSteps& steps);
     // What a reply step finally brought back as an error: kept for the popup and logged (a
-    // token step's error was logged already), the renewal is over, showError runs and the
-    // request time is logged.
-    static void reportRequestError(const Error& error, bool& isAccessToken, double timeGen,
-                                   const std::function<void()>& showError);
+    // token step's error was logged already), showError runs and the request time is logged.
+    static void reportRequestError(const Error& error, double timeGen, const std::function<void()>& showError);
     void handleGreetingReply(const Result<MessageModel>& result);
     void handleImageReply(const Result<std::string>& result);
 

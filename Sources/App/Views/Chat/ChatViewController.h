@@ -212,7 +212,6 @@ private:
     bool isTextMode = true;
     bool isCanTapImage = true;
     bool isProcessing = false;
-    bool isAccessToken = false;
     bool isKeyboardShowing = false;
     bool isDeinit = false;
     ChatInputMode chatMode = ChatInputMode::collapsed;

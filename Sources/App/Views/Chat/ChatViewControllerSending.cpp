@@ -40,7 +40,7 @@ void ChatViewController::stopLoading() {
 void ChatViewController::checkAccessTokenAndSend(bool isGreeting) {
     // The check decides at once: its continuations run before it returns.
     BaseViewModel::checkAccessToken(
-        BaseViewModel::tokenCheckNow(), viewModel, [this] { stopLoading(); }, isAccessToken,
+        BaseViewModel::tokenCheckNow(), viewModel, [this] { stopLoading(); }, false,
         [this](std::int64_t now) { fetchAccessToken(now); },
         [this, isGreeting] {
             if (isGreeting) startTaskGreeting();
@@ -59,10 +59,8 @@ void ChatViewController::handleAccessTokenResult(bool success) {
     steps.stopLoading = [this] { stopLoading(); };
     steps.showError = [this] { presentErrorPopup(); };
     steps.startTaskGreeting = [this] { startTaskGreeting(); };
-    steps.requestGreeting = [this] { requestGreeting(); };
-    steps.resend = [this] { sendStoredConversation(); };
     steps.sendUserMessage = [this] { sendUserMessage(); };
-    ChatRequestFlow::continueAfterAccessToken(success, isAccessToken, timeGen, chatModel, steps);
+    ChatRequestFlow::continueAfterAccessToken(success, timeGen, chatModel, steps);
 }
 
 void ChatViewController::sendStoredConversation() {
@@ -180,13 +178,12 @@ void ChatViewController::requestImageGeneration() {
 
 void ChatViewController::handleReplyError(const Error& error) {
     // The request step already renewed a refused token and sent again: this is the outcome.
-    ChatRequestFlow::reportRequestError(error, isAccessToken, timeGen, [this] { presentErrorPopup(); });
+    ChatRequestFlow::reportRequestError(error, timeGen, [this] { presentErrorPopup(); });
 }
 
 void ChatViewController::logReplySuccess() {
     AnalyticService::logEvent(Event::api_success, Json{{"value", "chat"}});
     BaseViewModel::logApiTime(timeGen);
-    isAccessToken = false;
 }
 
 bool ChatViewController::isMuted() const { return userDefault.voiceConfig().isMute; }
