@@ -13,7 +13,6 @@ public:
     bool& isTextMode() { return screen.isTextMode; }
     bool& isCanTapImage() { return screen.isCanTapImage; }
     bool& isProcessing() { return screen.isProcessing; }
-    bool isAccessToken() const { return screen.isAccessToken; }
     bool isDeinit() const { return screen.isDeinit; }
     ChatInputMode chatMode() const { return screen.chatMode; }
     std::optional<QImage>& imageMess() { return screen.imageMess; }

@@ -80,8 +80,15 @@ TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownIn
     struct Case {
         const char* name;
         bool picture;
+        bool tokenRefusedOnce;  // the first attempt is refused: a new token and a repeat follow
     };
-    for (const Case c : {Case{"an answer", false}, Case{"a picture", true}}) {
+    const Case cases[] = {
+        {"an answer", false, false},
+        {"a picture", true, false},
+        {"an answer after a refused token", false, true},
+        {"a picture after a refused token", true, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storeChat("c1", history(2));
         // The conversation opened from the Chat tab, as a person reaches it.
@@ -106,6 +113,7 @@ TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownIn
         // The question goes out and the person goes back before its reply comes.
         backend.clearRequests();
         backend.holdRoute("/chat");
+        if (c.tokenRefusedOnce) backend.setFault("/chat", RouteFault{401, R"({"detail":"Could not validate credentials"})", 0, false, 1});
         typeAndSend("Where should we go next?");
         ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
         navigation->popViewController(false);
@@ -119,6 +127,8 @@ TEST_F(ChatScreenFixture, AReplyThatComesAfterTheScreenWasLeftIsStoredAndShownIn
         EXPECT_EQ(answer->role, "assistant");
         EXPECT_EQ(answer->image.has_value(), c.picture);
         EXPECT_NE(answer->content.find("Where should we go next"), std::string::npos) << answer->content;
+        EXPECT_EQ(backend.requests("/token").size(), c.tokenRefusedOnce ? 1u : 0u);
+        EXPECT_EQ(backend.requests("/chat").size(), c.tokenRefusedOnce ? 2u : 1u);
 
         // The Chat tab's card of the conversation shows the answer as its last message.
         settle();
@@ -279,6 +289,7 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         std::size_t chatRequests;
         std::size_t tokenRequests;
         std::string shownMessage;  // empty: no error shown
+        bool tokenServiceDown = false;  // the renewal itself fails with a 500
     };
     const Case cases[] = {
         {"backend refusal once", 401, backendRefusal, 1, 2, 1, ""},
@@ -288,12 +299,14 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         {"common-shape quota", 429,
          R"({"error":{"message":"You exceeded your current quota, please check your plan.","type":"insufficient_quota","code":"insufficient_quota"}})",
          1, 1, 0, "You exceeded your current quota, please check your plan."},
+        {"backend refusal once, renewal fails", 401, backendRefusal, 1, 1, 1, "Invalid response format", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend.clearRequests();
         lastAPIError.reset();
         backend.setFault("/chat", RouteFault{c.status, c.body, 0, false, c.refusals});
+        if (c.tokenServiceDown) backend.setFault("/token", RouteFault{500, R"({"detail":"Token service down"})"});
         storeChat("c1", {});
         open("c1");
         typeAndSend("Hello");
@@ -305,11 +318,10 @@ TEST_F(ChatScreenFixture, RefusedCredentialsRenewTheTokenOnceThenShowTheError) {
         EXPECT_EQ(backend.requests("/chat").size(), c.chatRequests);
         EXPECT_EQ(screen->errorPopup->isVisible(), errorShown);
         EXPECT_EQ(storedChat("c1")->messageList.size(), errorShown ? 1u : 2u) << "the resend stores nothing new";
-        EXPECT_FALSE(probe().isAccessToken());
         if (errorShown) {
             ASSERT_TRUE(lastAPIError.has_value());
             EXPECT_EQ(lastAPIError->message, c.shownMessage);
-            EXPECT_EQ(lastAPIError->statusCode, std::to_string(c.status));
+            EXPECT_EQ(lastAPIError->statusCode, std::to_string(c.tokenServiceDown ? 500 : c.status));
         }
         backend.clearFaults();
         logs.clear();
@@ -707,6 +719,49 @@ TEST_F(ChatScreenFixture, TextTypedInAnotherScreenIsSentWhenTheConversationOpens
     EXPECT_EQ(storedChat("c1")->messageList.at(0)->content, "Plan a day in Porto");
     advance(0.1);
     EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
+}
+
+TEST_F(ChatScreenFixture, WhatAConversationOpensWithWaitsForItsLateChatListAndHappensOnce) {
+    TutorModel tutor{"t1", "Coach", "", "", "Be a coach.", false, {TaskModel{"k1", "Grammar", "✍️", "Check my grammar", ""}}};
+    RemoteConfigManagerImpl::shared().allTutorListPublisher.accept({tutor});
+    struct Case {
+        const char* name;
+        std::string firstMessage;
+        std::optional<std::string> taskID;
+        std::vector<std::string> storedRoles;
+    };
+    const Case cases[] = {
+        {"a message typed in another screen", "Plan a day in Porto", std::nullopt, {"user", "assistant"}},
+        {"a task conversation's greeting", "", "k1", {"assistant"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        // On a busy machine the chat list that holds the new conversation reaches the screen
+        // long after its opening delay.
+        storeChat("other", {});
+        open("c1", c.firstMessage);
+        advance(3);
+        EXPECT_TRUE(backend.requests("/chat").empty());
+        storeChat("c1", {}, c.taskID, "t1");
+        settle();
+
+        ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
+        advance(replyDelay + 1);
+        // Storing the message and the reply published the list again: nothing is sent twice.
+        advance(1);
+        EXPECT_EQ(backend.requests("/chat").size(), 1u);
+        std::vector<std::string> roles;
+        const MessageListPtr stored = storedChat("c1")->messageList.load();
+        for (const MessagePtr& m : *stored) roles.push_back(m->role);
+        EXPECT_EQ(roles, c.storedRoles);
+        if (!c.firstMessage.empty()) {
+            EXPECT_EQ(storedChat("c1")->messageList.at(0)->content, c.firstMessage);
+            EXPECT_TRUE(screen->inputChatView->inputTextView->text().isEmpty()) << "the message went; the bar lets go of it";
+        }
+        EXPECT_FALSE(screen->isLoading());
+    }
 }
 
 TEST_F(ChatScreenFixture, StaleTokenIsRenewedBeforeTheMessageIsStoredAndAFailedRenewalKeepsTheText) {

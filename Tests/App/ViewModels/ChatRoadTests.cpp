@@ -218,7 +218,6 @@ TEST_F(ChatRoad, RefusedTokenIsRenewedOnceAndTheRequestSentAgain) {
         EXPECT_EQ(backend.requests("/token").size(), 1u);
         EXPECT_EQ(backend.requests("/chat").size(), 2u);
         EXPECT_EQ(count(events.events(), "api_request", "get_token"), 1);
-        EXPECT_FALSE(flow->isAccessToken);
         // The user's message is stored once; the resend repeats the stored conversation.
         EXPECT_EQ(messagesOf(lastBody("/chat")).size(), 2u);
         if (refusedTwice) {
@@ -234,6 +233,30 @@ TEST_F(ChatRoad, RefusedTokenIsRenewedOnceAndTheRequestSentAgain) {
             EXPECT_EQ(backend.requests("/chat").back().header("Authorization"),
                       "Bearer " + UserDefaultService::shared().authenConfig().token);
         }
+    }
+}
+
+TEST_F(ChatRoad, ARefusedTokenIsRenewedAndTheAnswerStoredAfterTheScreenHasGone) {
+    for (bool greeting : {false, true}) {
+        SCOPED_TRACE(greeting ? "a task's greeting" : "a message");
+        backend.clearRequests();
+        const std::string id = greeting ? newChat("T1", "K1") : newChat();
+        backend.expireTokens();
+        backend.holdRoute("/chat");
+        ViewModelFixture::Screen screen;
+        auto flow = flowFor(id, screen);
+        if (greeting) flow->openTaskConversation();
+        else flow->send("Hello");
+        ASSERT_TRUE(pump([&] { return backend.requests("/chat").size() == 1; }));
+        // The screen and its flow go while the refusal is on its way.
+        flow.reset();
+        backend.releaseRoute("/chat");
+
+        ASSERT_TRUE(pump([&] { return !messages(id).empty() && messages(id).back()->role == "assistant"; }));
+        EXPECT_EQ(backend.requests("/token").size(), 1u);
+        EXPECT_EQ(backend.requests("/chat").size(), 2u);
+        EXPECT_EQ(messages(id).size(), greeting ? 1u : 2u);
+        EXPECT_TRUE(screen.answers.empty()) << "nothing is shown on a screen that has gone";
     }
 }
 

@@ -17,7 +17,34 @@
 
 namespace {
 const char* const credentialsRefused = "Could not validate credentials";
+
+// One request step that can be sent again: it sends and hands what came back to its argument.
+template <typename T>
+using RequestStep = std::function<void(std::function<void(Result<T>)>)>;
+
+// Sends step and, when the token is refused, renews the token once and sends it again; done gets
+// what the last attempt brought back, or the renewal's error. Everything on the way holds the
+// view model, so the renewal and the repeat happen whether or not the asking screen is still
+// there.
+template <typename T>
+void sendRenewingOnce(const std::shared_ptr<ChatViewModel>& viewModel, RequestStep<T> step,
+                      std::function<void(Result<T>)> done) {
+    step([viewModel, step, done = std::move(done)](Result<T> result) {
+        if (result.ok() || !ChatRequestFlow::isRenewable(result.error(), false)) {
+            if (done) done(std::move(result));
+            return;
+        }
+        oxulog::line("===> token refused: renewing it and sending again");
+        ChatRequestFlow::renewAccessToken(viewModel, [step, done](std::optional<Error> failure) {
+            if (failure) {
+                if (done) done(Result<T>(*failure));
+                return;
+            }
+            step(done);
+        });
+    });
 }
+}  // namespace
 
 std::shared_ptr<ChatRequestFlow> ChatRequestFlow::make(std::shared_ptr<ChatViewModel> viewModel, std::string chatId, Hooks hooks) {
     assertMainThread();
@@ -65,7 +92,7 @@ void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
         [weak] {
             if (auto self = weak.lock()) self->stopLoading();
         },
-        isAccessToken,
+        false,
         [weak](std::int64_t now) {
             if (auto self = weak.lock()) self->fetchAccessToken(now);
         },
@@ -87,19 +114,56 @@ void ChatRequestFlow::fetchAccessToken(const std::shared_ptr<BaseViewModel>& vie
     });
 }
 
+void ChatRequestFlow::renewAccessToken(const std::shared_ptr<BaseViewModel>& viewModel,
+                                       std::function<void(std::optional<Error> failure)> done) {
+    BaseViewModel::checkAccessToken(
+        BaseViewModel::tokenCheckNow(), viewModel, {}, true,
+        [viewModel, done = std::move(done)](std::int64_t now) {
+            AnalyticService::logEvent(Event::api_request, Json{{"value", "get_token"}});
+            APIClient::getToken(viewModel->userDefault.authenConfig().clientId,
+                                [viewModel, now, done](std::optional<std::string> token, std::optional<Error> error) {
+                                    std::optional<Error> failure = error;
+                                    if (!error && !token) failure = viewModel->defaultError;
+                                    // The token step logged its error and kept it for the popup.
+                                    if (failure) failure->domain = tokenErrorDomain;
+                                    BaseViewModel::storeAccessToken(
+                                        std::move(token), std::move(error), viewModel,
+                                        [done, failure](bool stored) {
+                                            if (done) done(stored ? std::nullopt : failure);
+                                        },
+                                        now);
+                                });
+        },
+        {});
+}
+
 void ChatRequestFlow::requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
                                   QObject* context, std::function<void(Result<MessageModel>)> done) {
     // The view model is held until the answer is stored: leaving the screen drops only done.
-    APIClient::sendChat(chatId, [viewModel, chatId, done = ChatViewModel::MessageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
-        ChatViewModel::handleChatResponse(response, viewModel, chatId, done);
-    });
+    RequestStep<MessageModel> step = [viewModel, chatId](ChatViewModel::MessageCompletion completion) {
+        APIClient::sendChat(chatId, [viewModel, chatId, completion](const JsonResponse& response) {
+            ChatViewModel::handleChatResponse(response, viewModel, chatId, completion);
+        });
+    };
+    sendRenewingOnce<MessageModel>(viewModel, std::move(step), whileAlive(context, std::move(done)));
+}
+
+void ChatRequestFlow::requestGreeting(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
+                                      QObject* context, std::function<void(Result<MessageModel>)> done) {
+    RequestStep<MessageModel> step = [viewModel, chatId](ChatViewModel::MessageCompletion completion) {
+        viewModel->requestGreeting(chatId, nullptr, std::move(completion));
+    };
+    sendRenewingOnce<MessageModel>(viewModel, std::move(step), whileAlive(context, std::move(done)));
 }
 
 void ChatRequestFlow::requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
                                    QObject* context, std::function<void(Result<std::string>)> done) {
-    APIClient::generateImagePrompt(chatId, [viewModel, chatId, done = ChatViewModel::ImageCompletion(whileAlive(context, std::move(done)))](const JsonResponse& response) {
-        ChatViewModel::handleImagePromptResponse(response, viewModel, chatId, done);
-    });
+    RequestStep<std::string> step = [viewModel, chatId](ChatViewModel::ImageCompletion completion) {
+        APIClient::generateImagePrompt(chatId, [viewModel, chatId, completion](const JsonResponse& response) {
+            ChatViewModel::handleImagePromptResponse(response, viewModel, chatId, completion);
+        });
+    };
+    sendRenewingOnce<std::string>(viewModel, std::move(step), whileAlive(context, std::move(done)));
 }
 
 bool ChatRequestFlow::isRenewable(const Error& error, bool isAccessToken) {
@@ -116,42 +180,30 @@ void ChatRequestFlow::fetchAccessToken(std::int64_t now) {
     });
 }
 
-void ChatRequestFlow::continueAfterAccessToken(bool success, bool& isAccessToken, double timeGen, const ChatPtr& chat,
-                                               const TokenSteps& steps) {
+void ChatRequestFlow::continueAfterAccessToken(bool success, double timeGen, const ChatPtr& chat, const TokenSteps& steps) {
     auto run = [](const std::function<void()>& step) {
         if (step) step();
     };
     if (!success) {
         // The token step stored the error the popup shows.
         BaseViewModel::logApiTime(timeGen);
-        isAccessToken = false;
         run(steps.stopLoading);
         run(steps.showError);
         return;
     }
     run(steps.stopLoading);
-    oxulog::line(std::string("===========> isAccessToken ") + (isAccessToken ? "true" : "false"));
     if (!chat) return;
     if (ChatViewModel::hasTask(*chat) && chat->messageList.empty()) {
         oxulog::line("========> Task First Message");
-        run(isAccessToken ? steps.requestGreeting : steps.startTaskGreeting);
+        run(steps.startTaskGreeting);
         return;
     }
-    // The repeat after a renewal sends the stored conversation again; nothing new is stored.
-    run(isAccessToken ? steps.resend : steps.sendUserMessage);
+    run(steps.sendUserMessage);
 }
 
-void ChatRequestFlow::handleRequestError(const Error& error, bool isGreeting, bool& isAccessToken, double timeGen,
-                                         const std::function<void(bool isGreeting)>& renew,
-                                         const std::function<void()>& showError) {
-    if (isRenewable(error, isAccessToken)) {
-        isAccessToken = true;
-        if (renew) renew(isGreeting);
-        return;
-    }
+void ChatRequestFlow::reportRequestError(const Error& error, double timeGen, const std::function<void()>& showError) {
     lastAPIError = ErrorModel{error.message, std::to_string(error.code)};
-    BaseViewModel::logApiError(true, error.code, error.message);
-    isAccessToken = false;
+    if (error.domain != tokenErrorDomain) BaseViewModel::logApiError(true, error.code, error.message);
     if (showError) showError();
     BaseViewModel::logApiTime(timeGen);
 }
@@ -162,13 +214,8 @@ void ChatRequestFlow::handleAccessTokenResult(bool success) {
     steps.stopLoading = [this] { stopLoading(); };
     steps.showError = hooks.showErrorPopup;
     steps.startTaskGreeting = [this] { startTaskGreeting(); };
-    steps.requestGreeting = [this] { requestGreeting(); };
-    steps.resend = [this] {
-        if (isTextMode) sendChat();
-        else requestImageGeneration();
-    };
     steps.sendUserMessage = [this] { sendUserMessage(); };
-    continueAfterAccessToken(success, isAccessToken, timeGen, viewModel->findChat(chatId), steps);
+    continueAfterAccessToken(success, timeGen, viewModel->findChat(chatId), steps);
 }
 
 void ChatRequestFlow::startTaskGreeting() {
@@ -180,7 +227,7 @@ void ChatRequestFlow::startTaskGreeting() {
 
 void ChatRequestFlow::requestGreeting() {
     std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
-    viewModel->requestGreeting(chatId, nullptr, [weak](Result<MessageModel> result) {
+    requestGreeting(viewModel, chatId, nullptr, [weak](Result<MessageModel> result) {
         if (auto self = weak.lock()) self->handleGreetingReply(result);
     });
 }
@@ -221,39 +268,32 @@ void ChatRequestFlow::requestImageGeneration() {
     });
 }
 
-void ChatRequestFlow::handleError(const Error& error, bool isGreeting) {
-    handleRequestError(error, isGreeting, isAccessToken, timeGen, [this](bool greeting) { checkAccessTokenAndSend(greeting); },
-                       hooks.showErrorPopup);
+void ChatRequestFlow::handleError(const Error& error) {
+    reportRequestError(error, timeGen, hooks.showErrorPopup);
 }
 
 void ChatRequestFlow::logSuccess() {
     AnalyticService::logEvent(Event::api_success, Json{{"value", "chat"}});
     BaseViewModel::logApiTime(timeGen);
-    isAccessToken = false;
 }
 
 void ChatRequestFlow::handleChatReply(const Result<MessageModel>& result) {
     setProcessing(false);
-    if (!result.ok()) return handleError(result.error(), false);
+    if (!result.ok()) return handleError(result.error());
     logSuccess();
     if (hooks.didStoreAnswer) hooks.didStoreAnswer(result.value(), false);
 }
 
 void ChatRequestFlow::handleGreetingReply(const Result<MessageModel>& result) {
     setProcessing(false);
-    if (!result.ok()) return handleError(result.error(), true);
+    if (!result.ok()) return handleError(result.error());
     logSuccess();
     if (hooks.didStoreAnswer) hooks.didStoreAnswer(result.value(), true);
 }
 
 void ChatRequestFlow::handleImageReply(const Result<std::string>& result) {
-    // During a renewal the pending row stays: the picture is still on its way.
-    if (!result.ok()) {
-        const bool renewing = isRenewable(result.error(), isAccessToken);
-        if (!renewing) setProcessing(false);
-        return handleError(result.error(), false);
-    }
     setProcessing(false);
+    if (!result.ok()) return handleError(result.error());
     logSuccess();
     if (hooks.didMakePicture) hooks.didMakePicture(result.value());
 }

@@ -19,9 +19,9 @@ class QObject;
 
 // The send cycle of one conversation screen without its views: the access-token check, storing
 // the user's message, the chat, picture or greeting request, and the one token renewal and resend
-// after "Could not validate credentials". The screen owns one, sets its hooks (each may be
-// empty) and its isTextMode, and shows what the hooks tell it. Callbacks hold the flow weakly.
-// Main thread only.
+// after "Could not validate credentials" (made by the request steps themselves). The screen owns
+// one, sets its hooks (each may be empty) and its isTextMode, and shows what the hooks tell it.
+// Callbacks hold the flow weakly. Main thread only.
 class ChatRequestFlow : public std::enable_shared_from_this<ChatRequestFlow> {
 public:
     struct Hooks {
@@ -38,9 +38,8 @@ public:
     std::shared_ptr<ChatViewModel> viewModel;
     std::string chatId;
     Hooks hooks;
-    bool isTextMode = true;     // the next request asks for text (true) or a picture (false)
-    bool isAccessToken = false; // the current request is being repeated after a renewal
-    double timeGen = 0;         // when the current request started, for request-time analytics
+    bool isTextMode = true;  // the next request asks for text (true) or a picture (false)
+    double timeGen = 0;      // when the current request started, for request-time analytics
 
     // A task conversation without messages gets the task's greeting when it is first opened.
     bool needsGreeting() const;
@@ -61,12 +60,24 @@ public:
     // Asks for an access token for clientId; done gets whether it was stored.
     static void fetchAccessToken(const std::shared_ptr<BaseViewModel>& viewModel, const std::string& clientId,
                                  std::int64_t now, QObject* context, std::function<void(bool success)> done);
+    // The reply steps below renew a refused token once and send again by themselves, held like
+    // the rest, so a question is answered after its screen has gone too. done gets the last
+    // attempt's outcome, which is never a refusal to renew again, or the renewal's own error
+    // (in tokenErrorDomain: already logged as the token step's).
     // Sends the stored conversation; done gets the stored answer or the error.
     static void requestChat(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
                             QObject* context, std::function<void(Result<MessageModel>)> done);
+    // Sends the task greeting of the conversation; done gets the stored answer or the error.
+    static void requestGreeting(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
+                                QObject* context, std::function<void(Result<MessageModel>)> done);
     // Asks for a picture prompt and then the picture; done gets its address or the error.
     static void requestImage(const std::shared_ptr<ChatViewModel>& viewModel, const std::string& chatId,
                              QObject* context, std::function<void(Result<std::string>)> done);
+    // A new access token whatever the age of the stored one; done gets nothing once it is
+    // stored, or the error (in tokenErrorDomain). Holds the view model until then.
+    static void renewAccessToken(const std::shared_ptr<BaseViewModel>& viewModel,
+                                 std::function<void(std::optional<Error> failure)> done);
+    static inline const std::string tokenErrorDomain = "AccessToken";
     // Whether an error is the refused token that gets one renewal and resend: the backend's
     // "Could not validate credentials", or a 401 in the common error shape.
     static bool isRenewable(const Error& error, bool isAccessToken);
@@ -76,20 +87,15 @@ public:
         std::function<void()> stopLoading;
         std::function<void()> showError;          // lastAPIError holds what to show
         std::function<void()> startTaskGreeting;  // the first greeting of a task conversation
-        std::function<void()> requestGreeting;    // the greeting again after a renewal
-        std::function<void()> resend;             // the stored conversation again after a renewal
         std::function<void()> sendUserMessage;    // store the user's message, then send it
     };
     // A failed token step ends the request and shows its error. Otherwise a task conversation
-    // without messages gets its greeting, a renewal resends, and a first attempt stores and
-    // sends the user's message; nothing follows when the conversation is gone.
-    static void continueAfterAccessToken(bool success, bool& isAccessToken, double timeGen, const ChatPtr& chat,
-                                         const TokenSteps& steps);
-    // A refused token gets one renewal (renew runs with isGreeting); any other error is kept for
-    // the popup and logged, the renewal is over, showError runs and the request time is logged.
-    static void handleRequestError(const Error& error, bool isGreeting, bool& isAccessToken, double timeGen,
-                                   const std::function<void(bool isGreeting)>& renew,
-                                   const std::function<void()>& showError);
+    // without messages gets its greeting, and any other stores and sends the user's message;
+    // nothing follows when the conversation is gone.
+    static void continueAfterAccessToken(bool success, double timeGen, const ChatPtr& chat, const TokenSteps& steps);
+    // What a reply step finally brought back as an error: kept for the popup and logged (a
+    // token step's error was logged already), showError runs and the request time is logged.
+    static void reportRequestError(const Error& error, double timeGen, const std::function<void()>& showError);
     void handleGreetingReply(const Result<MessageModel>& result);
     void handleImageReply(const Result<std::string>& result);
 
@@ -101,7 +107,7 @@ private:
     void requestGreeting();
     void sendUserMessage();
     void sendChat();
-    void handleError(const Error& error, bool isGreeting);
+    void handleError(const Error& error);
     void logSuccess();
     void stopLoading() const;
     void setProcessing(bool processing) const;

@@ -150,7 +150,12 @@ void ChatViewController::setupViews() {
 
     setupLayout();
 
-    runAfterDelay(0.1, [this] { handleFirstOpen(); });
+    // The first open waits at least this long, and then for the conversation to come through
+    // the chat list, however late that is on a busy machine.
+    runAfterDelay(0.1, [this] {
+        firstOpenDelayPassed = true;
+        runFirstOpenWhenReady();
+    });
 }
 
 void ChatViewController::setupInputBar() {
@@ -286,6 +291,13 @@ void ChatViewController::applyChatList(const ChatListSnapshot& list) {
     headerView->titleLabel->setText(QString::fromStdString(chatModel->title));
     reloadChatTable();
     if (firstInit) runAfterDelay(0.6, [this] { focusInputOnFirstLoad(); });
+    runFirstOpenWhenReady();
+}
+
+void ChatViewController::runFirstOpenWhenReady() {
+    if (firstOpenDone || !firstOpenDelayPassed || !chatModel) return;
+    firstOpenDone = true;
+    handleFirstOpen();
 }
 
 void ChatViewController::reloadChatTable() {

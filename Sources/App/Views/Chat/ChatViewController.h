@@ -39,8 +39,10 @@ class ViewController;
 
 // The conversation screen: one conversation (chatId) as a message table under its header, with
 // the input bar at the bottom. The opener sets chatId (and, for a conversation started in another
-// screen's input bar, firstMessage, isTextMode and imageMess) before the screen loads; the
-// conversation must already be in the data manager's chat list.
+// screen's input bar, firstMessage, isTextMode and imageMess) before the screen loads. The first
+// open (that message sent, or a task conversation's greeting) runs once, no sooner than 0.1 s
+// after the screen is built and not before the conversation has come through the data manager's
+// chat list, however late that is.
 //
 // The send cycle: loading state, access-token check (a new token when needed), the user's
 // message stored through the view model, then the chat or picture request with the pending row
@@ -204,10 +206,12 @@ private:
     static inline SendButtonState sendButtonState = SendButtonState::microphone;
 
     bool firstInit = true;
+    // The first open (task greeting or first message) runs once, when both hold.
+    bool firstOpenDelayPassed = false;
+    bool firstOpenDone = false;
     bool isTextMode = true;
     bool isCanTapImage = true;
     bool isProcessing = false;
-    bool isAccessToken = false;
     bool isKeyboardShowing = false;
     bool isDeinit = false;
     ChatInputMode chatMode = ChatInputMode::collapsed;
@@ -230,7 +234,9 @@ private:
 
     void setupLayout();
     void setupInputBar();
-    void handleReplyError(const Error& error, bool isGreeting);
+    // Runs handleFirstOpen once the opening delay has passed and the conversation has arrived.
+    void runFirstOpenWhenReady();
+    void handleReplyError(const Error& error);
     void logReplySuccess();
     void showFailure(const Error& error);
     void presentErrorPopup();

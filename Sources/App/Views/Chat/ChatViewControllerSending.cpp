@@ -40,7 +40,7 @@ void ChatViewController::stopLoading() {
 void ChatViewController::checkAccessTokenAndSend(bool isGreeting) {
     // The check decides at once: its continuations run before it returns.
     BaseViewModel::checkAccessToken(
-        BaseViewModel::tokenCheckNow(), viewModel, [this] { stopLoading(); }, isAccessToken,
+        BaseViewModel::tokenCheckNow(), viewModel, [this] { stopLoading(); }, false,
         [this](std::int64_t now) { fetchAccessToken(now); },
         [this, isGreeting] {
             if (isGreeting) startTaskGreeting();
@@ -59,10 +59,8 @@ void ChatViewController::handleAccessTokenResult(bool success) {
     steps.stopLoading = [this] { stopLoading(); };
     steps.showError = [this] { presentErrorPopup(); };
     steps.startTaskGreeting = [this] { startTaskGreeting(); };
-    steps.requestGreeting = [this] { requestGreeting(); };
-    steps.resend = [this] { sendStoredConversation(); };
     steps.sendUserMessage = [this] { sendUserMessage(); };
-    ChatRequestFlow::continueAfterAccessToken(success, isAccessToken, timeGen, chatModel, steps);
+    ChatRequestFlow::continueAfterAccessToken(success, timeGen, chatModel, steps);
 }
 
 void ChatViewController::sendStoredConversation() {
@@ -81,7 +79,7 @@ void ChatViewController::startTaskGreeting() {
 }
 
 void ChatViewController::requestGreeting() {
-    viewModel->requestGreeting(chatId, this, [this](Result<MessageModel> result) { handleGreetingReply(result); });
+    ChatRequestFlow::requestGreeting(viewModel, chatId, this, [this](Result<MessageModel> result) { handleGreetingReply(result); });
 }
 
 void ChatViewController::sendUserMessage() {
@@ -178,16 +176,14 @@ void ChatViewController::requestImageGeneration() {
 // ---------------------------------------------------------------------------------------------
 // Replies
 
-void ChatViewController::handleReplyError(const Error& error, bool isGreeting) {
-    ChatRequestFlow::handleRequestError(
-        error, isGreeting, isAccessToken, timeGen, [this](bool greeting) { checkAccessTokenAndSend(greeting); },
-        [this] { presentErrorPopup(); });
+void ChatViewController::handleReplyError(const Error& error) {
+    // The request step already renewed a refused token and sent again: this is the outcome.
+    ChatRequestFlow::reportRequestError(error, timeGen, [this] { presentErrorPopup(); });
 }
 
 void ChatViewController::logReplySuccess() {
     AnalyticService::logEvent(Event::api_success, Json{{"value", "chat"}});
     BaseViewModel::logApiTime(timeGen);
-    isAccessToken = false;
 }
 
 bool ChatViewController::isMuted() const { return userDefault.voiceConfig().isMute; }
@@ -195,7 +191,7 @@ bool ChatViewController::isMuted() const { return userDefault.voiceConfig().isMu
 void ChatViewController::handleGreetingReply(const Result<MessageModel>& result) {
     isProcessing = false;
     chatTableView->reloadData();
-    if (!result.ok()) return handleReplyError(result.error(), true);
+    if (!result.ok()) return handleReplyError(result.error());
     oxulog::line("===> greeting reply: " + result.value().id);
     runAfterDelay(0.35, [this] { scrollToBottom(); });
     checkRatingPopup();
@@ -206,7 +202,7 @@ void ChatViewController::handleGreetingReply(const Result<MessageModel>& result)
 void ChatViewController::handleChatReply(const Result<MessageModel>& result) {
     isProcessing = false;
     chatTableView->reloadData();
-    if (!result.ok()) return handleReplyError(result.error(), false);
+    if (!result.ok()) return handleReplyError(result.error());
     oxulog::line("===> chat reply: " + result.value().id);
     logReplySuccess();
     if (!isMuted()) speakMessage(result.value());
@@ -215,17 +211,10 @@ void ChatViewController::handleChatReply(const Result<MessageModel>& result) {
 }
 
 void ChatViewController::handleImageReply(const Result<std::string>& result) {
-    if (!result.ok()) {
-        // During a renewal the pending row stays: the picture is still on its way.
-        if (!ChatRequestFlow::isRenewable(result.error(), isAccessToken)) {
-            isProcessing = false;
-            chatTableView->reloadData();
-        }
-        return handleReplyError(result.error(), false);
-    }
-    oxulog::line("===> image reply: " + result.value());
     isProcessing = false;
     chatTableView->reloadData();
+    if (!result.ok()) return handleReplyError(result.error());
+    oxulog::line("===> image reply: " + result.value());
     runAfterDelay(0.35, [this] { scrollToBottom(); });
     checkRatingPopup();
     logReplySuccess();
