@@ -485,6 +485,7 @@ TEST_F(SettingsWithTheDesktopsOpener, ALinkOrMailNothingOpensShowsThePopupAndCop
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.address));
         EXPECT_EQ(popup->copyButton->title(), QStringLiteral("Copied"));
         EXPECT_TRUE(popup->isVisible()) << "Copy leaves the popup open";
+        if (c.row == 4 && !c.mailProgram) screenshot(QStringLiteral("settings-mail-not-opened-copied"));
         time->advance(OpenFailurePopup::copiedSeconds);
         EXPECT_EQ(popup->copyButton->title(), QStringLiteral("Copy"));
         for (const QString& message : messages()) EXPECT_FALSE(message.contains(QStringLiteral("not permitted"))) << message.toStdString();
