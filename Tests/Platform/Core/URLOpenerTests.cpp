@@ -2,6 +2,7 @@
 
 #include "EventLoop.h"
 #include "StandInOpener.h"
+#include "System/ReviewRequester.h"
 #include "VirtualTime.h"
 
 #include <QFile>
@@ -167,4 +168,24 @@ TEST(URLOpener, AnOpenerStillRunningAfterItsGraceHasStartedAProgramAndIsLeftToRu
     processEventsFor(100);
     time.runUntilIdle();
     EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST(URLOpener, TheReviewPageGoesThroughTheDesktopsOpenerAndItsAnswer) {
+    URLOpener::shared().setHandler(nullptr);
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken);
+        VirtualTime time;
+        StandInOpener opener(taken ? QStringLiteral("exit 0") : QStringLiteral("exit 3"));
+        ReviewRequester requester;
+        std::optional<bool> opened;
+        requester.requestReview([&](bool answer) { opened = answer; });
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                time.runUntilIdle();
+                return opened.has_value();
+            },
+            30000));
+        EXPECT_EQ(*opened, taken);
+        EXPECT_EQ(opener.arguments(), (QStringList{QStringLiteral("1"), requester.reviewURL().toString(QUrl::FullyEncoded)}));
+    }
 }
