@@ -188,6 +188,10 @@ TEST_F(MailControllerTest, TheDesktopComposerFinishesAsSentOnlyWhenTheDesktopToo
         EXPECT_EQ(results, c.results);
         EXPECT_EQ(errors, std::vector<bool>{c.results[0] == MailComposeResult::failed});
         EXPECT_TRUE(composer.sendButton->isEnabled());
+        // Each finish is heard once: a Cancel afterwards is one more.
+        composer.cancel();
+        EXPECT_EQ(results.size(), c.results.size() + 1);
+        EXPECT_EQ(results.back(), MailComposeResult::cancelled);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened.back().toEncoded(), QByteArray("mailto:support@oxu.app?subject=Hello&body=Line%201%0ALine%202"));
     }
