@@ -5,6 +5,7 @@
 #include "Dispatch/Schedulers.h"
 #include "Mail/MailComposer.h"
 #include "Store/StoreCatalogue.h"
+#include "System/URLOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,8 +37,10 @@ void TestEnvironment::OnTestStart(const ::testing::TestInfo&) {
     dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/oxu-home-XXXXXX"));
     currentHome = dir->path();
     qputenv("OXU_HOME", currentHome.toLocal8Bit());
-    // No test asks the desktop for its mail program.
+    // No test asks the desktop for its mail program, or hands the desktop an address unless it
+    // says so: as on a desktop without a browser, nothing takes it.
     MailComposer::setCanSendMailProvider([] { return false; });
+    URLOpener::shared().setHandler([](const QUrl&) { return false; });
 }
 
 void TestEnvironment::OnTestEnd(const ::testing::TestInfo&) {

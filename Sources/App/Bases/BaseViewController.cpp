@@ -156,14 +156,15 @@ void BaseViewController::sendSupportMail() {
 void BaseViewController::openURLString(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) return;
-    const VoidResult opened = URLOpener::shared().open(url);
-    if (opened) return;
-    oxulog::line("Address not opened: " + opened.error().message);
-    if (!URLOpener::isFailure(opened.error(), URLOpener::Failure::notOpened)) return;
-    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
-        showOpenFailure(OpenFailurePopup::mail(url.path(), QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded)));
-    else
-        showOpenFailure(OpenFailurePopup::link(url));
+    URLOpener::shared().open(url, whileAlive(this, [this, url](const VoidResult& opened) {
+        if (opened) return;
+        oxulog::line("Address not opened: " + opened.error().message);
+        if (!URLOpener::isFailure(opened.error(), URLOpener::Failure::notOpened)) return;
+        if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+            showOpenFailure(OpenFailurePopup::mail(url.path(), QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded)));
+        else
+            showOpenFailure(OpenFailurePopup::link(url));
+    }));
 }
 
 void BaseViewController::showOpenFailure(const OpenFailurePopup::Content& content) { OpenFailurePopup::present(this, content); }

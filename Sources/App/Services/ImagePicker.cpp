@@ -35,16 +35,25 @@ Result<QImage> ImagePicker::loadImageFile(const QString& path) {
     return image;
 }
 
-QStringList ImagePicker::photoNameFilters() {
-    // The usual photo types first, then whatever else the installed image readers know.
-    QStringList suffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
-                         QStringLiteral("gif"), QStringLiteral("bmp")};
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+QStringList ImagePicker::photoNameFilters() { return photoNameFilters(QImageReader::supportedImageFormats()); }
+
+QStringList ImagePicker::photoNameFilters(const QList<QByteArray>& readableFormats) {
+    QStringList readable;
+    for (const QByteArray& format : readableFormats) {
         const QString suffix = QString::fromLatin1(format).toLower();
-        if (!suffixes.contains(suffix)) suffixes << suffix;
+        if (!suffix.isEmpty() && !readable.contains(suffix)) readable << suffix;
     }
+    // The usual photo types first, then whatever else the installed image readers know; a type no
+    // reader knows is never offered.
+    QStringList suffixes;
+    for (const char* usual : {"png", "jpg", "jpeg", "webp", "gif", "bmp"})
+        if (readable.contains(QLatin1String(usual))) suffixes << QString::fromLatin1(usual);
+    for (const QString& suffix : readable)
+        if (!suffixes.contains(suffix)) suffixes << suffix;
+    // Upper-case names too (IMG_0001.JPG), for dialogs that match names case by case.
     QStringList patterns;
     for (const QString& suffix : suffixes) patterns << QStringLiteral("*.") + suffix;
+    for (const QString& suffix : suffixes) patterns << QStringLiteral("*.") + suffix.toUpper();
     return {QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'), QStringLiteral("All files (*)")};
 }
 

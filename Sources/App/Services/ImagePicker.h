@@ -30,8 +30,11 @@ public:
     ImagePicker(QWidget* presentationController, ImagePickerDelegate* delegate);
 
     void present(SourceType sourceType);
-    // The photo dialog's filters: first every image type the app reads, then "All files (*)".
+    // The photo dialog's filters: first every image type the app reads (what the image readers
+    // installed now report), in lower and upper case, then "All files (*)".
     static QStringList photoNameFilters();
+    // The same for the given readable formats (QImageReader's names).
+    static QStringList photoNameFilters(const QList<QByteArray>& readableFormats);
     // Decodes a chosen file: an error for unreadable files and absurdly large pictures.
     static Result<QImage> loadImageFile(const QString& path);
 

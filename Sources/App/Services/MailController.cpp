@@ -20,9 +20,12 @@ MailComposeViewController* MailController::heldComposer() const {
     return mailComposeObject ? mailComposeViewController : nullptr;
 }
 
-VoidResult MailController::openMailto(const MailDraft& draft) {
+void MailController::openMailto(const MailDraft& draft, NotOpenedHandler notOpened) {
     // The draft travels in the address, so the mail program still gets the whole message.
-    return URLOpener::shared().open(MailComposer::mailtoUrl(draft.toRecipients, draft.subject, draft.body));
+    URLOpener::shared().open(MailComposer::mailtoUrl(draft.toRecipients, draft.subject, draft.body),
+                             [notOpened = std::move(notOpened)](const VoidResult& opened) {
+                                 if (!opened && notOpened) notOpened(opened.error());
+                             });
 }
 
 void MailController::dropHeldComposer() {

@@ -16,7 +16,7 @@
 // then closes the composer) or closes the composer itself, and forgets it. One composer at a
 // time: a new request closes the one held and drops its completion uncalled. When mail cannot
 // be sent it hands out nothing and opens the draft as a mailto: address instead; when nothing
-// takes that either, the caller hears why, to tell the user.
+// takes that either, the caller hears why, later, to tell the user.
 class MailController : public MailComposeViewControllerDelegate {
 public:
     using CompletionHandler =
@@ -38,7 +38,7 @@ public:
     Composer* makeMailComposerOfType(CompletionHandler completion = {}, const MailDraft& fallback = {},
                                      NotOpenedHandler notOpened = {}) {
         if (!Composer::canSendMail()) {
-            if (VoidResult opened = openMailto(fallback); !opened && notOpened) notOpened(opened.error());
+            openMailto(fallback, std::move(notOpened));
             return nullptr;
         }
         dropHeldComposer();
@@ -54,7 +54,8 @@ public:
     MailComposeViewController* heldComposer() const;
 
 private:
-    [[nodiscard]] static VoidResult openMailto(const MailDraft& draft);
+    // notOpened hears later when no program took the address.
+    static void openMailto(const MailDraft& draft, NotOpenedHandler notOpened);
     void dropHeldComposer();
     void hold(MailComposeViewController* composer, QObject* object, CompletionHandler completion);
     void forget();

@@ -4,8 +4,7 @@
 #include "Widgets/EscapeKey.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <QPointer>
 
 namespace {
 
@@ -17,25 +16,6 @@ const QColor secondaryText(120, 120, 126);
 const QColor actionBlue(0, 122, 255);
 
 constexpr int maximumBodyCharacters = 20000;
-
-MailComposer::CanSendMailProvider& canSendProvider() {
-    static MailComposer::CanSendMailProvider provider;
-    return provider;
-}
-
-// Asks the desktop which program handles mailto: (xdg-mime); none or no answer: false.
-bool desktopHasMailHandler() {
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty()) return false;
-    QProcess query;
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
-    if (!query.waitForFinished(2000)) {
-        query.kill();
-        query.waitForFinished(500);
-        return false;
-    }
-    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
-}
 
 QFont fontOf(int pixels, QFont::Weight weight) {
     QFont font;
@@ -60,9 +40,9 @@ MailComposer::MailComposer(QWidget* parent) : ui::ViewController(parent) {
     setupViews();
 }
 
-bool MailComposer::canSendMail() { return canSendProvider() ? canSendProvider()() : desktopHasMailHandler(); }
+bool MailComposer::canSendMail() { return URLOpener::hasMailHandler(); }
 
-void MailComposer::setCanSendMailProvider(CanSendMailProvider provider) { canSendProvider() = std::move(provider); }
+void MailComposer::setCanSendMailProvider(CanSendMailProvider provider) { URLOpener::setMailHandlerCheck(std::move(provider)); }
 
 QUrl MailComposer::mailtoUrl(const QStringList& to, const QString& subject, const QString& body) {
     QStringList addresses;
@@ -161,7 +141,7 @@ void MailComposer::layoutSubviews() {
 void MailComposer::setToRecipients(const QStringList& value) {
     recipients = value;
     toLabel->setText(QStringLiteral("To: ") + value.join(QStringLiteral(", ")));
-    sendButton->setEnabled(!value.isEmpty());
+    sendButton->setEnabled(!value.isEmpty() && !sending);
 }
 
 void MailComposer::setSubject(const QString& subject) { subjectField->setText(subject); }
@@ -173,13 +153,30 @@ void MailComposer::setMessageBody(const QString& body) { bodyView->setText(body.
 QString MailComposer::messageBody() const { return bodyView->text(); }
 
 void MailComposer::send() {
-    if (recipients.isEmpty()) return;
-    const VoidResult handed = URLOpener::shared().open(mailtoUrl(recipients, subject(), messageBody()));
-    if (handed) finish(MailComposeResult::sent, std::nullopt);
-    else finish(MailComposeResult::failed, Error{"Mail", 1, "No mail program took the message."});
+    if (recipients.isEmpty() || sending) return;
+    // Send waits, disabled, until the mail program has answered; the composer finishes then.
+    sending = true;
+    sendButton->setEnabled(false);
+    QPointer<MailComposer> self(this);
+    const int attempt = ++sendAttempt;
+    URLOpener::shared().open(mailtoUrl(recipients, subject(), messageBody()), [self, attempt](const VoidResult& handed) {
+        // A Cancel meanwhile has finished the composer already.
+        if (!self || attempt != self->sendAttempt) return;
+        self->sending = false;
+        self->sendButton->setEnabled(!self->recipients.isEmpty());
+        if (handed) self->finish(MailComposeResult::sent, std::nullopt);
+        else self->finish(MailComposeResult::failed, Error{"Mail", 1, "No mail program took the message."});
+    });
 }
 
-void MailComposer::cancel() { finish(MailComposeResult::cancelled, std::nullopt); }
+void MailComposer::cancel() {
+    if (sending) {
+        sending = false;
+        ++sendAttempt;
+        sendButton->setEnabled(!recipients.isEmpty());
+    }
+    finish(MailComposeResult::cancelled, std::nullopt);
+}
 
 void MailComposer::finish(MailComposeResult result, const std::optional<Error>& error) {
     if (didFinish) didFinish(result, error);

@@ -17,8 +17,10 @@
 
 // The desktop's mail composer: a dialog showing the recipients, an editable subject and an
 // editable plain-text body. Send hands the whole message to the desktop's mail program as one
-// percent-encoded mailto: address and finishes as sent (failed when nothing took it); Cancel
-// finishes as cancelled. Finishing does not close it: whoever presented it dismisses it.
+// percent-encoded mailto: address and, once the desktop has answered, finishes as sent (failed
+// when nothing took it); Send stays disabled meanwhile. Cancel finishes as cancelled, also while
+// a Send waits, whose answer is then dropped. Finishing does not close it: whoever presented it
+// dismisses it.
 class MailComposer : public ui::ViewController {
     Q_OBJECT
 public:
@@ -27,7 +29,8 @@ public:
 
     explicit MailComposer(QWidget* parent = nullptr);
 
-    // Whether the desktop has a mail program for mailto: addresses.
+    // Whether the desktop has a mail program for mailto: addresses: the same check that decides
+    // whether the desktop is handed a mailto: address at all.
     static bool canSendMail();
     // Replaces the check (none: ask the desktop again). Tests answer for it.
     static void setCanSendMailProvider(CanSendMailProvider provider);
@@ -60,6 +63,8 @@ private:
     void finish(MailComposeResult result, const std::optional<Error>& error);
 
     QStringList recipients;
+    bool sending = false;
+    int sendAttempt = 0;
     ui::View* card = nullptr;
     ui::Label* titleLabel = nullptr;
     ui::Label* toLabel = nullptr;

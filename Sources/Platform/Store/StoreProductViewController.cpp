@@ -86,7 +86,7 @@ void StoreProductViewController::setupViews() {
         if (self) self->finish();
     });
     connect(openButton, &QAbstractButton::clicked, this, [self] {
-        if (self) (void)self->openInBrowser();
+        if (self) self->openInBrowser();
     });
     // Escape is "Done".
     ui::setEscapeAction(this, [self] {
@@ -112,14 +112,15 @@ void StoreProductViewController::show(const StoreProduct& value) {
     openButton->setVisible(value.pageUrl.isValid() && !value.pageUrl.isEmpty());
 }
 
-VoidResult StoreProductViewController::openInBrowser() {
-    if (!loadedProduct || loadedProduct->pageUrl.scheme() != QLatin1String("https"))
-        return Error{"Store", 1, "This item has no page to open."};
+void StoreProductViewController::openInBrowser() {
+    // The button shows only for an item with a page.
+    if (!loadedProduct || loadedProduct->pageUrl.scheme() != QLatin1String("https")) return;
     const QUrl page = loadedProduct->pageUrl;
-    VoidResult opened = URLOpener::shared().open(page);
-    if (!opened)
-        if (auto* target = delegate()) target->productViewControllerDidFailToOpen(this, page, opened.error());
-    return opened;
+    QPointer<StoreProductViewController> self(this);
+    URLOpener::shared().open(page, [self, page](const VoidResult& opened) {
+        if (!self || opened) return;
+        if (auto* target = self->delegate()) target->productViewControllerDidFailToOpen(self, page, opened.error());
+    });
 }
 
 void StoreProductViewController::finish() {

@@ -37,8 +37,8 @@ public:
     ui::Button* openButton = nullptr;
 
     // "Open in browser": hands the item's page to the desktop; when nothing took it the
-    // delegate hears of it, and the error comes back.
-    VoidResult openInBrowser();
+    // delegate hears of it, later, while the sheet exists.
+    void openInBrowser();
     // "Done".
     void finish();
 

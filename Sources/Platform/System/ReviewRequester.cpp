@@ -5,20 +5,16 @@
 #include "Foundation/StrictJson.h"
 #include "Storage/UserDefaults.h"
 
-#include <QDesktopServices>
-
-namespace {
-bool openOnDesktop(const QUrl& url) { return QDesktopServices::openUrl(url); }
-}  // namespace
+#include "URLOpener.h"
 
 ReviewRequester& ReviewRequester::shared() {
     static ReviewRequester instance;
     return instance;
 }
 
-ReviewRequester::ReviewRequester() : opener(openOnDesktop) {}
+ReviewRequester::ReviewRequester() = default;
 
-void ReviewRequester::setUrlOpener(UrlOpener newOpener) { opener = newOpener ? std::move(newOpener) : openOnDesktop; }
+void ReviewRequester::setUrlOpener(UrlOpener newOpener) { opener = std::move(newOpener); }
 
 QUrl ReviewRequester::reviewURL() const {
     if (const auto text = UserDefaults::shared().stringForKey(settingKey)) {
@@ -38,11 +34,17 @@ bool ReviewRequester::isOpenable(const QUrl& url) {
 
 void ReviewRequester::requestReview(std::function<void(bool opened)> completion) {
     const QUrl url = reviewURL();
-    bool opened = false;
-    if (isOpenable(url)) {
-        opened = opener(url);
-    } else {
+    auto report = [completion](bool opened) {
+        if (completion) dispatchMain([completion, opened] { completion(opened); });
+    };
+    if (!isOpenable(url)) {
         oxulog::warning("Review page not opened: the address is not http or https");
+        report(false);
+    } else if (opener) {
+        report(opener(url));
+    } else {
+        URLOpener::shared().open(url, [completion](const VoidResult& opened) {
+            if (completion) completion(bool(opened));
+        });
     }
-    if (completion) dispatchMain([completion, opened] { completion(opened); });
 }

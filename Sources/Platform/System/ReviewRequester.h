@@ -14,13 +14,13 @@ public:
     static inline const std::string settingKey = "reviewURL";
     static inline const char* defaultReviewURL = "https://oxu.app/review?action=write-review";
 
-    // Hands an address to the desktop; reports whether it opened.
+    // Stands in for the desktop (tests): reports whether the address opened.
     using UrlOpener = std::function<bool(const QUrl& url)>;
 
     static ReviewRequester& shared();
     ReviewRequester();
 
-    // Tests replace the desktop hand-off; an empty opener restores it.
+    // Tests replace the desktop hand-off (URLOpener's); an empty opener restores it.
     void setUrlOpener(UrlOpener opener);
 
     // The configured address, or the default when the setting is missing or not a JSON text.
@@ -28,8 +28,8 @@ public:
     static bool isOpenable(const QUrl& url);
 
     // Opens the write-review page. completion (optional) gets whether it opened, always later
-    // on the main queue, as the platform's open call reports. A refused address opens nothing
-    // and reports false.
+    // on the main queue, once the desktop's opener has answered. A refused address opens
+    // nothing and reports false.
     void requestReview(std::function<void(bool opened)> completion = {});
 
 private:

@@ -1,8 +1,13 @@
 #include "URLOpener.h"
 
-#include <QDesktopServices>
+#include "Dispatch/Schedulers.h"
+
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -23,6 +28,67 @@ bool isStoreAddress(const QUrl& url) {
     return !url.hasQuery() || url.query() == QLatin1String("action=write-review");
 }
 
+URLOpener::MailHandlerCheck& mailHandlerCheck() {
+    static URLOpener::MailHandlerCheck check;
+    return check;
+}
+
+// Asks the desktop which program handles mailto: (xdg-mime); none or no answer: false.
+bool desktopHasMailHandler() {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return false;
+    QProcess query;
+    query.setStandardInputFile(QProcess::nullDevice());
+    query.setStandardErrorFile(QProcess::nullDevice());
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForFinished(2000)) {
+        query.kill();
+        query.waitForFinished(500);
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// Runs xdg-open on the address and watches it without waiting: done hears once whether it opened.
+void openOnDesktop(const QUrl& url, std::function<void(bool opened)> done) {
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 && !URLOpener::hasMailHandler()) {
+        done(false);
+        return;
+    }
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty()) {
+        done(false);
+        return;
+    }
+    auto* process = new QProcess;
+    process->setProgram(program);
+    // One argument, never through a shell; fully encoded, so it is plain ASCII and starts with the scheme.
+    process->setArguments({QString::fromLatin1(url.toEncoded())});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, done = std::move(done)](bool opened) {
+        if (*answered) return;
+        *answered = true;
+        done(opened);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
+        answer(status == QProcess::NormalExit && code == 0);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        // A crash or a lost pipe still ends in finished; only a start that failed ends here.
+        if (error != QProcess::FailedToStart) return;
+        answer(false);
+        process->deleteLater();
+    });
+    // Still running: the opener waits on the program it started, which is left to run.
+    dispatchMainAfter(URLOpener::openerGraceSeconds, process, [answer] { answer(true); });
+    process->start();
+}
+
 }  // namespace
 
 URLOpener& URLOpener::shared() {
@@ -30,7 +96,9 @@ URLOpener& URLOpener::shared() {
     return opener;
 }
 
-URLOpener::URLOpener() : handler([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+bool URLOpener::hasMailHandler() { return mailHandlerCheck() ? mailHandlerCheck()() : desktopHasMailHandler(); }
+
+void URLOpener::setMailHandlerCheck(MailHandlerCheck check) { mailHandlerCheck() = std::move(check); }
 
 void URLOpener::setHandler(Handler value) { handler = std::move(value); }
 
@@ -55,11 +123,21 @@ QUrl URLOpener::handedOn(const QUrl& url) {
     return result;
 }
 
-VoidResult URLOpener::open(const QUrl& url) {
-    if (!isAllowed(url)) return Error{errorDomain, int(Failure::refused), "The app does not open this kind of address."};
-    if (!handler || !handler(handedOn(url)))
-        return Error{errorDomain, int(Failure::notOpened), "No program on this computer could open the address."};
-    return Unit{};
+void URLOpener::open(const QUrl& url, Completion completion) {
+    // Every outcome reaches the caller on a later turn of the main queue.
+    auto report = [completion = std::move(completion)](VoidResult result) {
+        if (completion) dispatchMain([completion, result] { completion(result); });
+    };
+    auto reportOpened = [report](bool opened) {
+        if (opened) report(Unit{});
+        else report(Error{errorDomain, int(Failure::notOpened), "No program on this computer could open the address."});
+    };
+    if (!isAllowed(url)) {
+        report(Error{errorDomain, int(Failure::refused), "The app does not open this kind of address."});
+        return;
+    }
+    if (handler) reportOpened(handler(handedOn(url)));
+    else openOnDesktop(handedOn(url), reportOpened);
 }
 
 bool URLOpener::isFailure(const Error& error, Failure failure) {

@@ -2,6 +2,7 @@
 #include "HomeFixture.h"
 #include "KeyboardInput.h"
 
+#include "Services/ImagePicker.h"
 #include "Views/Popup/InputImagePopup.h"
 #include "Views/Components/ChatHeader.h"
 #include "Widgets/Label.h"
@@ -10,7 +11,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLineEdit>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -262,39 +267,123 @@ TEST_F(HomeFixture, AFailedWriteKeepsTheTextAndPhotoAndShowsTheError) {
     screenshot(QStringLiteral("home-send-failed"));
 }
 
-TEST_F(HomeFixture, PhotoLibraryShowsEveryPictureTypeTogetherAndTakesAJpegPhoto) {
+TEST_F(HomeFixture, PhotoLibraryShowsEveryPictureTypeTogetherAndTakesAJpegAndAnUpperCaseWebPPhoto) {
     open();
     const QString folder = QDir(qEnvironmentVariable("OXU_HOME")).filePath(QStringLiteral("photos"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString jpeg = QDir(folder).filePath(QStringLiteral("holiday.jpg"));
-    ASSERT_TRUE(photo().save(jpeg, "JPEG"));
+    struct Choice {
+        const char* name;
+        const char* format;
+        QSize size;
+    };
+    // The installed image plugins read WebP and TIFF photos, which people have.
+    for (const char* format : {"webp", "tiff"}) EXPECT_TRUE(QImageReader::supportedImageFormats().contains(format)) << format;
+    for (const Choice& choice : {Choice{"holiday.jpg", "JPEG", QSize(64, 48)}, Choice{"BEACH.WEBP", "WEBP", QSize(40, 30)}}) {
+        SCOPED_TRACE(choice.name);
+        const QString path = QDir(folder).filePath(QString::fromLatin1(choice.name));
+        ASSERT_TRUE(photo().scaled(choice.size).save(path, choice.format));
 
-    // The plus button's popover, then "Photo Library".
-    advance(0.4);
-    QTest::mouseClick(barView()->plusButton, Qt::LeftButton, {}, barView()->plusButton->rect().center());
-    advance(0.4);
-    auto* popover = window->findChild<InputImagePopup*>();
-    ASSERT_NE(popover, nullptr);
-    QTest::mouseClick(popover->photoLibraryButton, Qt::LeftButton, {}, popover->photoLibraryButton->rect().center());
-    advance(0.4);
-    QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<QFileDialog*>()) != nullptr && dialog->isVisible(); }, 3000));
+        // The plus button's popover, then "Photo Library".
+        advance(0.4);
+        QTest::mouseClick(barView()->plusButton, Qt::LeftButton, {}, barView()->plusButton->rect().center());
+        advance(0.4);
+        auto* popover = window->findChild<InputImagePopup*>();
+        ASSERT_NE(popover, nullptr);
+        QTest::mouseClick(popover->photoLibraryButton, Qt::LeftButton, {}, popover->photoLibraryButton->rect().center());
+        advance(0.4);
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<QFileDialog*>()) != nullptr && dialog->isVisible(); }, 3000));
 
-    const QStringList filters = dialog->nameFilters();
+        const QStringList filters = dialog->nameFilters();
+        ASSERT_EQ(filters.size(), 2);
+        EXPECT_EQ(dialog->selectedNameFilter(), filters[0]) << "the dialog opens on every picture type";
+        EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp"))) << filters[0].toStdString();
+        EXPECT_TRUE(filters[0].contains(QStringLiteral(" *.JPG "))) << "upper-case names show too";
+        EXPECT_EQ(filters[1], QStringLiteral("All files (*)"));
+
+        // Chosen by name, the photo lands in the bar.
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameField, nullptr);
+        nameField->setFocus();
+        QTest::keyClicks(nameField, path);
+        QTest::keyClick(nameField, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return bar().imageMess.has_value() && bar().imageMess->size() == choice.size; }, 3000));
+        advance(0.4);
+    }
+}
+
+TEST(PhotoFilter, EveryTypeTheFilterListsOpensAndNoOtherIsListed) {
+    // What the filter lists is exactly what the image readers report now, each in both cases.
+    const QStringList filters = ImagePicker::photoNameFilters();
     ASSERT_EQ(filters.size(), 2);
-    EXPECT_EQ(dialog->selectedNameFilter(), filters[0]) << "the dialog opens on every picture type";
-    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp"))) << filters[0].toStdString();
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        EXPECT_TRUE(filters[0].contains(QStringLiteral("*.") + QString::fromLatin1(format).toLower())) << format.toStdString();
-    EXPECT_EQ(filters[1], QStringLiteral("All files (*)"));
+    ASSERT_TRUE(filters[0].startsWith(QStringLiteral("Images (")) && filters[0].endsWith(QLatin1Char(')')));
+    const QStringList patterns = filters[0].mid(8, filters[0].size() - 9).split(QLatin1Char(' '));
+    QSet<QString> expected;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        expected << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+        expected << QStringLiteral("*.") + QString::fromLatin1(format).toUpper();
+    }
+    EXPECT_EQ(QSet<QString>(patterns.begin(), patterns.end()), expected);
+    EXPECT_EQ(patterns.size(), expected.size()) << "each type once";
 
-    // A JPEG photo is one of those the first filter shows; typed in and chosen, it lands in the bar.
-    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(nameField, nullptr);
-    nameField->setFocus();
-    QTest::keyClicks(nameField, jpeg);
-    QTest::keyClick(nameField, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return bar().imageMess.has_value(); }, 3000));
-    ASSERT_TRUE(bar().imageMess.has_value());
-    EXPECT_EQ(bar().imageMess->size(), QSize(64, 48));
+    // One small file of each type Qt can write (and of two it only reads, written out here),
+    // named as the filter lists it, opens as the picker opens a chosen photo.
+    QTemporaryDir folder;
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    QImage picture(16, 16, QImage::Format_RGB32);  // square: some types (icns) hold only square sizes
+    picture.fill(QColor(200, 80, 40));
+    struct Written {
+        QByteArray bytes;
+        QSize size;
+    };
+    const QMap<QByteArray, Written> readOnly{
+        {"gif", {QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+                            "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                            43),
+                 QSize(1, 1)}},
+        {"svg", {"<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' height='16' fill='red'/></svg>",
+                 QSize(16, 16)}},
+    };
+    QStringList made;
+    for (const QString& pattern : patterns) {
+        const QString suffix = pattern.mid(2);
+        const QByteArray format = suffix.toLower().toLatin1();
+        if (!writable.contains(format) && !readOnly.contains(format)) continue;
+        SCOPED_TRACE(pattern.toStdString());
+        const QString path = folder.filePath(QStringLiteral("photo.") + suffix);
+        QSize size = picture.size();
+        if (writable.contains(format)) {
+            QImageWriter writer(path, format);
+            ASSERT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(readOnly.value(format).bytes);
+            size = readOnly.value(format).size;
+        }
+        const Result<QImage> opened = ImagePicker::loadImageFile(path);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        EXPECT_EQ(opened.value().size(), size);
+        made << pattern;
+    }
+    for (const char* usual : {"*.jpg", "*.JPG", "*.png", "*.gif", "*.GIF", "*.webp", "*.WEBP", "*.tiff"})
+        EXPECT_TRUE(made.contains(QLatin1String(usual))) << usual << " was among them";
+}
+
+TEST(PhotoFilter, ATypeNoReaderKnowsIsNeverOffered) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> readable;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {"Qt's own readers only", {"bmp", "gif", "jpeg", "jpg", "png", "ppm"},
+         "Images (*.png *.jpg *.jpeg *.gif *.bmp *.ppm *.PNG *.JPG *.JPEG *.GIF *.BMP *.PPM)"},
+        {"with the image plugins", {"BMP", "jpg", "png", "tif", "tiff", "webp", "png"},
+         "Images (*.png *.jpg *.webp *.bmp *.tif *.tiff *.PNG *.JPG *.WEBP *.BMP *.TIF *.TIFF)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ImagePicker::photoNameFilters(c.readable), (QStringList{QString::fromLatin1(c.filter), QStringLiteral("All files (*)")}));
+    }
 }

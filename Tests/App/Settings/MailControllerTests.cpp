@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "Dispatch/Schedulers.h"
 #include "Mail/MailComposer.h"
 #include "Services/MailController.h"
 
@@ -146,11 +147,24 @@ TEST(MailComposerAddress, EveryValueIsPercentEncoded) {
 }
 
 TEST_F(MailControllerTest, TheDesktopComposerFinishesAsSentOnlyWhenTheDesktopTookTheMail) {
-    for (const bool taken : {true, false}) {
-        SCOPED_TRACE(taken);
+    struct Case {
+        const char* name;
+        bool taken;
+        bool cancelWhileWaiting;
+        std::vector<MailComposeResult> results;
+    };
+    const Case cases[] = {
+        {"taken", true, false, {MailComposeResult::sent}},
+        {"not taken", false, false, {MailComposeResult::failed}},
+        // Cancel before the desktop answered: that is the finish, and the late answer is dropped.
+        {"cancelled while the desktop answers", false, true, {MailComposeResult::cancelled}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
         URLOpener::shared().setHandler([&](const QUrl& url) {
             opened.push_back(url);
-            return taken;
+            return c.taken;
         });
         MailComposer composer;
         std::vector<MailComposeResult> results;
@@ -163,10 +177,22 @@ TEST_F(MailControllerTest, TheDesktopComposerFinishesAsSentOnlyWhenTheDesktopToo
         composer.setSubject(QStringLiteral("Hello"));
         composer.setMessageBody(QStringLiteral("Line 1\nLine 2"));
         composer.send();
+        EXPECT_TRUE(results.empty()) << "the composer waits for the desktop's answer";
+        EXPECT_FALSE(composer.sendButton->isEnabled()) << "Send shows that it waits";
+        composer.send();  // a second Send meanwhile hands nothing on
+        if (c.cancelWhileWaiting) composer.cancel();
+        // The main queue runs in order: once this has run, the desktop's answer has too.
+        bool answered = false;
+        dispatchMain([&] { answered = true; });
+        ASSERT_TRUE(waitUntil([&] { return answered; }, 30000));
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(errors, std::vector<bool>{c.results[0] == MailComposeResult::failed});
+        EXPECT_TRUE(composer.sendButton->isEnabled());
+        // Each finish is heard once: a Cancel afterwards is one more.
         composer.cancel();
-        EXPECT_EQ(results, (std::vector<MailComposeResult>{taken ? MailComposeResult::sent : MailComposeResult::failed,
-                                                           MailComposeResult::cancelled}));
-        EXPECT_EQ(errors, (std::vector<bool>{!taken, false}));
+        EXPECT_EQ(results.size(), c.results.size() + 1);
+        EXPECT_EQ(results.back(), MailComposeResult::cancelled);
+        ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened.back().toEncoded(), QByteArray("mailto:support@oxu.app?subject=Hello&body=Line%201%0ALine%202"));
     }
 }

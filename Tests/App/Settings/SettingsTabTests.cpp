@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 #include "KeyboardInput.h"
+#include "StandInOpener.h"
+#include "VirtualTime.h"
 
 #include "Mail/MailComposer.h"
 #include "Services/MailComposeDialog.h"
@@ -393,4 +395,105 @@ TEST_F(SettingsWithoutDesktopPrograms, ALinkOrTheStoresPageShowsItsLinkOverWhatI
     QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return shownOpenFailure(window) == nullptr; }, 3000));
     EXPECT_EQ(screen->presentedViewController(), sheet) << "Escape closed the popup only";
+}
+
+// The desktop's own opener runs: a stand-in xdg-open answers with its exit status, or there is
+// none. Virtual time, so the opener's grace never runs out while a busy machine starts it.
+class SettingsWithTheDesktopsOpener : public SettingsWithoutDesktopPrograms {
+protected:
+    void SetUp() override {
+        SettingsWithoutDesktopPrograms::SetUp();
+        URLOpener::shared().setHandler(nullptr);
+        time = std::make_unique<VirtualTime>();
+        messages().clear();
+        previousMessages() = qInstallMessageHandler(&SettingsWithTheDesktopsOpener::keepMessage);
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previousMessages());
+        SettingsWithoutDesktopPrograms::TearDown();
+        time.reset();
+    }
+    // A click as a person makes it, and the main queue's work it starts.
+    void tap(QWidget* widget) {
+        click(widget);
+        time->runUntilIdle();
+        settle();
+    }
+    OpenFailurePopup* waitForOpenFailure() {
+        OpenFailurePopup* popup = nullptr;
+        waitUntil(
+            [&] {
+                time->runUntilIdle();
+                return (popup = shownOpenFailure(window)) != nullptr;
+            },
+            30000);
+        return popup;
+    }
+    // What the app printed meanwhile (still printed as usual).
+    static QStringList& messages() {
+        static QStringList kept;
+        return kept;
+    }
+    static QtMessageHandler& previousMessages() {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+    static void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        messages() << message;
+        if (previousMessages()) previousMessages()(type, context, message);
+    }
+
+    std::unique_ptr<VirtualTime> time;
+};
+
+TEST_F(SettingsWithTheDesktopsOpener, ALinkOrMailNothingOpensShowsThePopupAndCopySaysItCopied) {
+    struct Case {
+        const char* name;
+        std::optional<QString> opener;  // the stand-in's body; none: no xdg-open on PATH
+        int row;                        // 1: Terms of Use, 4: Email support
+        bool mailProgram;               // the desktop names one: the composer shows, then Send
+        bool openerRuns;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"a link nothing handles (xdg-open exits 3)", QStringLiteral("exit 3"), 1, false, true, "https://oxu.app/terms"},
+        {"a link with no xdg-open at all", std::nullopt, 1, false, false, "https://oxu.app/terms"},
+        {"support mail with no mail program named", QStringLiteral("exit 0"), 4, false, false, "support@oxu.app"},
+        {"support mail whose Send xdg-open could not hand on", QStringLiteral("exit 3"), 4, true, true, "support@oxu.app"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInOpener opener(c.opener);
+        MailComposer::setCanSendMailProvider([&] { return c.mailProgram; });
+        auto* screen = showSettings();
+        tap(aboutRow(screen, c.row)->button);
+        if (c.mailProgram) {
+            auto* composer = qobject_cast<MailComposeDialog*>(screen->presentedViewController());
+            ASSERT_NE(composer, nullptr);
+            tap(composer->sendButton);
+        }
+        OpenFailurePopup* popup = waitForOpenFailure();
+        ASSERT_NE(popup, nullptr) << "what did not open is said";
+        EXPECT_EQ(opener.ran(), c.openerRuns);
+        EXPECT_EQ(popup->titleLabel->text(), c.row == 4 ? QStringLiteral("No mail program") : QStringLiteral("No browser"));
+        EXPECT_EQ(popup->addressLabel->text(), QString::fromLatin1(c.address));
+        EXPECT_EQ(qobject_cast<MailComposeDialog*>(screen->presentedViewController()), nullptr) << "the composer closed";
+
+        QGuiApplication::clipboard()->clear();
+        EXPECT_EQ(popup->copyButton->title(), QStringLiteral("Copy"));
+        tap(popup->copyButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.address));
+        EXPECT_EQ(popup->copyButton->title(), QStringLiteral("Copied"));
+        EXPECT_TRUE(popup->isVisible()) << "Copy leaves the popup open";
+        if (c.row == 4 && !c.mailProgram) screenshot(QStringLiteral("settings-mail-not-opened-copied"));
+        time->advance(OpenFailurePopup::copiedSeconds);
+        EXPECT_EQ(popup->copyButton->title(), QStringLiteral("Copy"));
+        for (const QString& message : messages()) EXPECT_FALSE(message.contains(QStringLiteral("not permitted"))) << message.toStdString();
+
+        QPointer<OpenFailurePopup> shown(popup);
+        tap(popup->okButton);
+        // Closed from virtual time, outside any event loop: its deferred deletion is run here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!shown || !shown->isVisible());
+    }
 }

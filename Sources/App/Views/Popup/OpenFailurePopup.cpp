@@ -2,13 +2,13 @@
 
 #include "PopupCard.h"
 
+#include "Dispatch/Schedulers.h"
 #include "Views/Components/AppColor.h"
 #include "Views/Components/AppFont.h"
 #include "Views/Components/DesignScale.h"
 #include "Widgets/LayerFocus.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/Spring.h"
-#include "Widgets/Toast.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,7 +18,8 @@ OpenFailurePopup::Content OpenFailurePopup::mail(const QString& address, const Q
 }
 
 OpenFailurePopup::Content OpenFailurePopup::link(const QUrl& url) {
-    return Content{Kind::link, url.toString(QUrl::FullyDecoded), {}};
+    // Readable, yet still an address that parses back to the same link.
+    return Content{Kind::link, url.toString(QUrl::PrettyDecoded), {}};
 }
 
 OpenFailurePopup::OpenFailurePopup(Content content, QWidget* parent) : ui::ViewController(parent), shown(std::move(content)) {
@@ -89,7 +90,12 @@ void OpenFailurePopup::setupRx() {
 
 void OpenFailurePopup::copy() {
     QGuiApplication::clipboard()->setText(shown.address);
-    ui::Toast::show(this, QStringLiteral("Copied"));
+    // The button itself says so, for a moment, where the person is looking.
+    popupcard::styleButton(copyButton, QStringLiteral("Copied"), AppColor::popupBackground, AppColor::accent);
+    copiedTitleReset.dispose();
+    copiedTitleReset = dispatchMainAfter(copiedSeconds, this, [this] {
+        popupcard::styleButton(copyButton, QStringLiteral("Copy"), AppColor::popupBackground, AppColor::accent);
+    });
 }
 
 void OpenFailurePopup::close() {

@@ -10,12 +10,14 @@
 
 // Shown when something outside the app could not be opened: no mail program took a support
 // mail, or no browser took a link. It says where to go instead (the address and the subject, or
-// the link) and "Copy" puts the address or the link on the clipboard. It is presented over
-// whatever shows on top; "OK", the backdrop and Escape close it.
+// the link) and "Copy" puts the address or the link on the clipboard, the button reading "Copied"
+// for copiedSeconds. It is presented over whatever shows on top; "OK", the backdrop and Escape
+// close it.
 class OpenFailurePopup : public ui::ViewController {
     Q_OBJECT
 public:
     enum class Kind { mail, link };
+    static constexpr double copiedSeconds = 1.5;
     struct Content {
         Kind kind = Kind::link;
         QString address;  // the mail address, or the link
@@ -49,5 +51,6 @@ private:
     void setupRx();
 
     Content shown;
+    rx::Disposable copiedTitleReset;
     rx::DisposeBag disposeBag;
 };
