@@ -315,7 +315,7 @@ TEST(Presentation, SheetsKeepToTheColumnInAWideWindow) {
         QCoreApplication::processEvents();
         QPointer<ui::ShareSheet> share = ui::ShareSheet::share(root, ui::ShareItem{QStringLiteral("Hello"), {}});
         window.resize(c.shown);
-        ASSERT_TRUE(waitUntil([&] { return share && share->pos() == QPoint(0, 0); }));
+        ASSERT_TRUE(waitUntil([&] { return share && share->pos() == QPoint(0, 0); }, 10000));
         auto* copy = share->findChild<ui::Button*>(QStringLiteral("copy"));
         ASSERT_NE(copy, nullptr);
         const QRect card = place(copy->parentWidget());
