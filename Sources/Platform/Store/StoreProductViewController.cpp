@@ -5,6 +5,7 @@
 #include "System/URLOpener.h"
 #include "Widgets/EscapeKey.h"
 #include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/Screen.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ StoreProductViewControllerDelegate* StoreProductViewController::delegate() const
 
 void StoreProductViewController::setupViews() {
     setBackgroundColor(sheetBackground);
+    column = new ui::View(this);
+    column->setAttribute(Qt::WA_TransparentForMouseEvents);
     doneButton = new ui::Button(this);
     doneButton->setTitle(QStringLiteral("Done"));
     doneButton->setTitleColor(actionBlue);
@@ -64,22 +67,28 @@ void StoreProductViewController::setupViews() {
     openButton->setCornerRadius(12);
 
     using ui::layout;
-    layout(doneButton).top().equalTo(this).offset(14);
-    layout(doneButton).trailing().equalTo(this).offset(-18);
+    // Everything sits in the window's centred column (the whole sheet on a phone's width); the
+    // edges give way, just below required, only to the column's width.
+    layout(column).verticalEdges().equalTo(this);
+    layout(column).horizontalEdges().equalTo(this).priority(ui::LayoutPriority::required - 1);
+    layout(column).width().lessThanOrEqualTo(ui::Screen::columnWidth);
+    layout(column).centerX().equalTo(this);
+    layout(doneButton).top().equalTo(column).offset(14);
+    layout(doneButton).trailing().equalTo(column).offset(-18);
     layout(iconView).top().equalTo(doneButton).bottom().offset(20);
-    layout(iconView).leading().equalTo(this).offset(20);
+    layout(iconView).leading().equalTo(column).offset(20);
     layout(iconView).size().equalTo(QSizeF(100, 100));
     layout(nameLabel).top().equalTo(iconView).top().offset(8);
     layout(nameLabel).leading().equalTo(iconView).trailing().offset(16);
-    layout(nameLabel).trailing().lessThanOrEqualTo(this).offset(-20);
+    layout(nameLabel).trailing().lessThanOrEqualTo(column).offset(-20);
     layout(sellerLabel).top().equalTo(nameLabel).bottom().offset(4);
     layout(sellerLabel).leading().equalTo(nameLabel);
-    layout(sellerLabel).trailing().lessThanOrEqualTo(this).offset(-20);
+    layout(sellerLabel).trailing().lessThanOrEqualTo(column).offset(-20);
     layout(openButton).top().equalTo(iconView).bottom().offset(20);
-    layout(openButton).horizontalEdges().equalTo(this).inset(20);
+    layout(openButton).horizontalEdges().equalTo(column).inset(20);
     layout(openButton).height().equalTo(44);
     layout(summaryLabel).top().equalTo(openButton).bottom().offset(20);
-    layout(summaryLabel).horizontalEdges().equalTo(this).inset(20);
+    layout(summaryLabel).horizontalEdges().equalTo(column).inset(20);
 
     QPointer<StoreProductViewController> self(this);
     connect(doneButton, &QAbstractButton::clicked, this, [self] {

@@ -8,6 +8,7 @@
 #include "Widgets/Button.h"
 #include "Widgets/ImageView.h"
 #include "Widgets/Label.h"
+#include "Widgets/View.h"
 #include "Widgets/ViewController.h"
 
 #include <QPointer>
@@ -46,6 +47,7 @@ private:
     void setupViews();
     void show(const StoreProduct& product);
 
+    ui::View* column = nullptr;  // an empty view the content lines up with
     ui::ImageView* iconView = nullptr;
     ui::Label* nameLabel = nullptr;
     ui::Label* sellerLabel = nullptr;

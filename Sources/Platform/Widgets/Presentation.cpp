@@ -2,6 +2,7 @@
 
 #include "EscapeKey.h"
 #include "FocusDrop.h"
+#include "Screen.h"
 #include "Layout/ConstraintLayout.h"
 #include "ViewController.h"
 
@@ -25,9 +26,9 @@ constexpr double screenMargin = 8;
 
 constexpr double sheetDimAlpha = 0.32;
 
-// Where a sheet sits in its layer: at the bottom, centred, at most 640 wide.
+// Where a sheet sits in its layer: at the bottom, centred, as wide as the screens' column at most.
 QRect sheetGeometry(const QWidget* layer, const ViewController* controller) {
-    const int width = std::min(layer->width(), 640);
+    const int width = std::min(layer->width(), int(Screen::columnWidth));
     const double wanted = controller->preferredContentSize.height() > 0 ? controller->preferredContentSize.height()
                                                                          : layer->height() * 0.86;
     const int height = int(std::clamp(wanted, 120.0, std::max(120.0, layer->height() - 24.0)));

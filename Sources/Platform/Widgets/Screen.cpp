@@ -15,7 +15,7 @@ Screen& Screen::shared() {
 
 void Screen::setMainWindow(QWidget* value) {
     window = value;
-    if (window) windowResized(window->width());
+    if (window) windowResized();
 }
 
 double Screen::width() const {
@@ -24,16 +24,26 @@ double Screen::width() const {
     return designWidth;
 }
 
-void Screen::overrideWidth(double value) {
-    forcedWidth = value;
-    windowResized(width());
+QSizeF Screen::size() const {
+    const double height = window && window->height() > 0 ? window->height() : designHeight;
+    return QSizeF(width(), height);
 }
 
-void Screen::windowResized(double) {
+void Screen::overrideWidth(double value) {
+    forcedWidth = value;
+    windowResized();
+}
+
+void Screen::windowResized() {
     const double now = width();
-    if (now == lastWidth) return;
-    lastWidth = now;
-    widthChanges.accept(now);
+    if (now != lastWidth) {
+        lastWidth = now;
+        widthChanges.accept(now);
+    }
+    const QSizeF shape = size();
+    if (shape == lastSize) return;
+    lastSize = shape;
+    sizeChanges.accept(shape);
 }
 
 Window::Window(QWidget* parent) : QWidget(parent) {
@@ -66,7 +76,7 @@ void Window::setRootView(QWidget* view) {
 void Window::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (root) root->setGeometry(rect());
-    if (Screen::shared().mainWindow() == this) Screen::shared().windowResized(width());
+    if (Screen::shared().mainWindow() == this) Screen::shared().windowResized();
 }
 
 QStringList fallbackFamilies() { return {QStringLiteral("Roboto"), QStringLiteral("Noto Color Emoji")}; }

@@ -4,6 +4,7 @@
 #include "EscapeKey.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "Screen.h"
 #include "Toast.h"
 
 #include "Foundation/Log.h"
@@ -16,6 +17,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -127,11 +130,14 @@ Result<QString> ShareSheet::save() {
 }
 
 void ShareSheet::layoutSubviews() {
+    // The card is 10 inside the sides of the window's centred column (the whole window on a
+    // phone's width).
     const int margin = 10;
-    const int w = width() - 2 * margin;
+    const int column = std::min(width(), int(Screen::columnWidth));
+    const int w = column - 2 * margin;
     const int previewH = item.isImage() ? 120 : 64;
     const int h = 16 + previewH + 16 + 3 * 52 + 2 * 8 + 24;
-    card->setGeometry(margin, height() - h - margin, w, h);
+    card->setGeometry((width() - column) / 2 + margin, height() - h - margin, w, h);
     if (auto* preview = card->findChild<QWidget*>(QStringLiteral("preview"))) preview->setGeometry(16, 16, w - 32, previewH);
     int y = 16 + previewH + 16;
     for (const char* name : {"copy", "save", "cancel"}) {

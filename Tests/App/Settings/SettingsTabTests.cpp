@@ -497,3 +497,93 @@ TEST_F(SettingsWithTheDesktopsOpener, ALinkOrMailNothingOpensShowsThePopupAndCop
         EXPECT_TRUE(!shown || !shown->isVisible());
     }
 }
+
+// In a window much wider than a phone the sections, the store's sheet and the share sheet keep to
+// the one centred column the other screens use (600 wide), whether the tab was built in that
+// window or at the phone's width and then widened; at the phone's width nothing moves.
+TEST_F(SettingsTab, AWideWindowKeepsTheSectionsAndTheSheetsInTheColumn) {
+    struct Case { QSize size; bool resized; };
+    for (const Case c : {Case{{393, 852}, false}, Case{{1920, 1080}, false}, Case{{1920, 1080}, true}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << (c.resized ? " resized" : " made"));
+        window->resize(c.resized ? QSize(393, 852) : c.size);
+        settle();
+        auto* screen = showSettings();
+        const double s = designScale();  // the scale the tab was built at
+        window->resize(c.size);
+        settle();
+        const int width = c.size.width();
+        const int column = std::min(width, 600);
+        const int columnLeft = (width - column) / 2;
+
+        for (QWidget* section : {static_cast<QWidget*>(screen->appView.get()), static_cast<QWidget*>(screen->appStackView.get()),
+                                 static_cast<QWidget*>(screen->aboutStackView.get())}) {
+            const QRect place = frameInWindow(section);
+            EXPECT_NEAR(place.left(), columnLeft + 16 * s, 1.0) << "16 inside the column";
+            EXPECT_NEAR(place.right() + 1, columnLeft + column - 16 * s, 1.0);
+        }
+        for (auto [title, section] : {std::pair<QWidget*, QWidget*>{screen->appLabel, screen->appView},
+                                      std::pair<QWidget*, QWidget*>{screen->ourAppLabel, screen->appStackView},
+                                      std::pair<QWidget*, QWidget*>{screen->aboutLabel, screen->aboutStackView}})
+            EXPECT_EQ(frameInWindow(title).left(), frameInWindow(section).left()) << "each title starts where its section does";
+        const QRect pill = frameInWindow(screen->appView->pickVoiceButton);
+        const QRect voice = frameInWindow(screen->appView->voiceLabel);
+        EXPECT_LT(pill.right() - voice.left(), column) << "the voice chooser stands by its label";
+        if (width == 393) {
+            EXPECT_EQ(frameInWindow(screen->appView).left(), 16);
+            EXPECT_EQ(frameInWindow(screen->appView).width(), 361);
+        }
+        screenshot(QStringLiteral("settings-column-%1x%2%3").arg(width).arg(c.size.height()).arg(c.resized ? "-resized" : ""));
+
+        // The first app's row opens the store's sheet; its content keeps to the column.
+        auto* appRow = qobject_cast<SettingItemView*>(screen->appStackView->arrangedSubviews().front());
+        screen->scrollView->ensureWidgetVisible(appRow);
+        settle();
+        click(appRow->button);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<StoreProductViewController*>(screen->presentedViewController()); }, 5000));
+        settle();
+        auto* store = qobject_cast<StoreProductViewController*>(screen->presentedViewController());
+        const QRect open = frameInWindow(store->openButton);
+        EXPECT_EQ(open.left(), columnLeft + 20);
+        EXPECT_EQ(open.width(), column - 40);
+        EXPECT_EQ(frameInWindow(store->doneButton).right() + 1, columnLeft + column - 18);
+        screenshot(QStringLiteral("settings-store-column-%1x%2%3").arg(width).arg(c.size.height()).arg(c.resized ? "-resized" : ""));
+        QPointer<StoreProductViewController> storeShown(store);
+        click(store->doneButton);
+        ASSERT_TRUE(waitUntil([&] { return !storeShown; }, 3000));
+
+        // "Share app" opens the share sheet; its card keeps to the column, 10 in from its sides.
+        auto* shareRow = qobject_cast<SettingItemView*>(screen->aboutStackView->arrangedSubviews().front());
+        screen->scrollView->ensureWidgetVisible(shareRow);
+        settle();
+        click(shareRow->button);
+        settle();
+        auto* share = qobject_cast<ui::ShareSheet*>(screen->presentedViewController());
+        ASSERT_NE(share, nullptr);
+        auto* copy = share->findChild<ui::Button*>(QStringLiteral("copy"));
+        ASSERT_NE(copy, nullptr);
+        const QRect card = frameInWindow(copy->parentWidget());
+        EXPECT_EQ(card.left(), columnLeft + 10);
+        EXPECT_EQ(card.width(), column - 20);
+        screenshot(QStringLiteral("settings-share-column-%1x%2%3").arg(width).arg(c.size.height()).arg(c.resized ? "-resized" : ""));
+        closePresented(screen);
+    }
+}
+
+// The haptic switch is drawn at 90 % while the window is taller than 375:667 and at 80 % when it
+// is not, following every resize that changes that, whichever shape the tab was built at.
+TEST_F(SettingsTab, TheHapticSwitchsSizeFollowsTheWindowsShape) {
+    for (QSize built : {QSize(393, 852), QSize(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << "built at " << built.width() << "x" << built.height());
+        window->resize(built);
+        settle();
+        auto* screen = showSettings();
+        struct Case { QSize size; double scale; };
+        for (const Case& c : {Case{{393, 852}, 0.9}, Case{{393, 600}, 0.8}, Case{{1920, 1080}, 0.8}, Case{{320, 480}, 0.8},
+                              Case{{393, 852}, 0.9}}) {
+            SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+            window->resize(c.size);
+            settle();
+            EXPECT_DOUBLE_EQ(screen->appView->hapticToggle->scale(), c.scale);
+        }
+    }
+}

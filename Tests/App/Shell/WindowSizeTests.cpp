@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
 #include "Bases/BaseViewController.h"
+#include "Models/ChatListModel.h"
+#include "Services/UserDefaultService.h"
 #include "System/TrackingPermission.h"
 #include "Views/Onboarding/Ver1/OnboardingV1ViewController.h"
 #include "Views/Popup/SystemQuestionPopup.h"
@@ -10,7 +12,9 @@
 #include "Views/TabChat/TabChatViewController.h"
 #include "Views/TabHome/TabHomeViewController.h"
 #include "Views/Tabbar/TabbarViewController.h"
+#include "Views/Components/DesignScale.h"
 #include "Widgets/Button.h"
+#include "Widgets/TableView.h"
 #include "Widgets/Label.h"
 
 #include <QApplication>
@@ -46,6 +50,8 @@ std::vector<std::string> flaws(QWidget* window) {
     }
     return found;
 }
+
+QRect placeIn(const QWidget* view, const QWidget* window) { return QRect(view->mapTo(window, QPoint(0, 0)), view->size()); }
 }  // namespace
 
 class WindowSizes : public ShellFixture {
@@ -176,6 +182,105 @@ TEST_F(WindowSizes, BothTabsInputBarsKeepToTheHomeColumn) {
                 tab.bar->inputTextView->clearFocus();
                 settle();
             }
+        }
+    }
+}
+
+// A later start goes straight to the tab bar, building its screens in the window it opens in. At
+// every shape of that window the Chat tab's bar sits right on the tab bar with the list running
+// down to it (no band under the bar), and on a wide window the list keeps to the same centred
+// column as the bar.
+TEST_F(WindowSizes, ALaterLaunchShowsTheChatTabsBarRightOnTheTabBarAndItsListInTheColumn) {
+    // Only what the test looks at: the home tab's own review prompt and ads stay away.
+    auto& config = RemoteConfigManagerImpl::shared();
+    const RatingPopupRCModel rating = config.ratingPublisher.value();
+    const AdsConfigModel ads = config.adsConfigPublisher.value();
+    RatingPopupRCModel noHomeRating = rating;
+    noHomeRating.home.enable = false;
+    AdsConfigModel noAds = ads;
+    noAds.interstital.enable = false;
+    config.ratingPublisher.accept(noHomeRating);
+    config.adsConfigPublisher.accept(noAds);
+    auto& userDefault = UserDefaultService::shared();
+    const bool firstLaunch = userDefault.isFirstLaunch();
+    userDefault.setIsFirstLaunch(false);
+    // The same data at each start: a dozen conversations, more than a short window shows.
+    std::vector<ChatPtr> chats;
+    for (int i = 0; i < 12; ++i)
+        chats.push_back(makeChat(ChatModel("c" + std::to_string(i), 0, 0, "Conversation " + std::to_string(i), "v1", "",
+                                           std::nullopt, {})));
+    auto& chatList = ModelManagerImpl::shared().chatListPublisher;
+    const ChatListSnapshot storedList = chatList.value();
+    chatList.accept(makeChatList(ChatListModel("1", chats)));
+
+    for (QSize size : {QSize(320, 480), QSize(1920, 1080), QSize(393, 852)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        window->resize(size);
+        settle();
+        auto* navigation = new ui::NavigationController(new RootViewController());
+        ui::setRootViewController(window, navigation);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitUntil([&] {
+            return qobject_cast<TabbarViewController*>(navigation->topViewController()) && !navigation->isTransitioning();
+        }, 10000));
+        auto* tabbar = qobject_cast<TabbarViewController*>(navigation->topViewController());
+        settle();
+        QTest::mouseClick(tabbar->tabBar()->itemButton(1), Qt::LeftButton);
+        settle();
+        auto* chat = qobject_cast<TabChatViewController*>(tabbar->chatTab());
+        ASSERT_NE(chat, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return chat->isVisible() && chat->inputChatView->isVisible(); }, 5000));
+        settle();
+
+        const QRect bar = placeIn(chat->inputChatView.get(), window);
+        const QRect tabs = placeIn(tabbar->tabBar(), window);
+        const QRect list = placeIn(chat->historyTableView.get(), window);
+        EXPECT_EQ(bar.bottom() + 1, tabs.top()) << "the bar sits right on the tab bar";
+        EXPECT_EQ(list.bottom() + 1, bar.top()) << "the list runs down to the bar";
+
+        const int column = std::min(size.width(), 600);
+        const double inset = 20 * designScale();  // the screen was built at this size
+        EXPECT_EQ(bar.width(), column);
+        EXPECT_NEAR(bar.left(), (size.width() - column) / 2.0, 1.0) << "the bar is centred";
+        EXPECT_NEAR(list.left(), bar.left() + inset, 1.0) << "the list keeps to the bar's column";
+        EXPECT_NEAR(list.right(), bar.right() - inset, 1.0);
+        if (size.width() == 393) {
+            // the phone's layout: the list 20 in from the window's sides, the bar across it
+            EXPECT_EQ(list.left(), 20);
+            EXPECT_EQ(list.width(), 353);
+            EXPECT_EQ(bar.left(), 0);
+        }
+        screenshot(QStringLiteral("later-launch-chat-tab-%1x%2").arg(size.width()).arg(size.height()));
+        ui::setRootViewController(window, new ui::ViewController());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    userDefault.setIsFirstLaunch(firstLaunch);
+    chatList.accept(storedList);
+    config.ratingPublisher.accept(rating);
+    config.adsConfigPublisher.accept(ads);
+}
+
+// Continue keeps 26 above the bottom margin while the window is taller than 375:667 and 20 when
+// it is not, however often a resize changes that, and whichever shape the page was built at.
+TEST_F(WindowSizes, OnboardingsContinueFollowsTheWindowsShapeWhenItIsResized) {
+    for (QSize built : {QSize(393, 852), QSize(393, 600)}) {
+        SCOPED_TRACE(testing::Message() << "built at " << built.width() << "x" << built.height());
+        window->resize(built);
+        settle();
+        auto* navigation = new ui::NavigationController(new ui::ViewController());
+        ui::setRootViewController(window, navigation);
+        auto* onboarding = new OnboardingV1ViewController();
+        navigation->pushViewController(onboarding, false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        struct Case { QSize size; int gap; };
+        for (const Case& c : {Case{{393, 852}, 26 + 8}, Case{{393, 600}, 20 + 8}, Case{{393, 852}, 26 + 8},
+                              Case{{320, 480}, 20 + 8}}) {
+            SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+            window->resize(c.size);
+            settle();
+            // built 393 wide: its sizes are the design's own
+            EXPECT_EQ(window->height() - (placeIn(onboarding->continueButton.get(), window).bottom() + 1), c.gap);
         }
     }
 }

@@ -332,6 +332,51 @@ TEST(ShareSheet, ASaveThatFailsIsToldAndLeavesNoFile) {
     QDir(dir).removeRecursively();
 }
 
+// A sheet rising from the bottom and the share sheet's card keep to the centred column in a wide
+// window, also when the window widens under them; at a phone's width they fill it as before.
+TEST(Presentation, SheetsKeepToTheColumnInAWideWindow) {
+    ui::Window window;
+    auto* root = new Screen(QStringLiteral("root"));
+    window.setRootView(root);
+    window.show();
+    struct Case { QSize opened, shown; };
+    for (const Case c : {Case{{393, 852}, {393, 852}}, Case{{1920, 1080}, {1920, 1080}}, Case{{393, 852}, {1920, 1080}},
+                         Case{{1920, 1080}, {320, 480}}}) {
+        SCOPED_TRACE(testing::Message() << c.opened.width() << " wide, then " << c.shown.width());
+        window.resize(c.opened);
+        QCoreApplication::processEvents();
+        const int column = std::min(c.shown.width(), int(ui::Screen::columnWidth));
+        const int columnLeft = (c.shown.width() - column) / 2;
+        auto place = [&](QWidget* view) { return QRect(view->mapTo(&window, QPoint(0, 0)), view->size()); };
+
+        QPointer<Screen> sheet = new Screen(QStringLiteral("sheet"));
+        sheet->modalPresentationStyle = ui::PresentationStyle::pageSheet;
+        sheet->preferredContentSize = QSizeF(0, 300);
+        root->present(sheet, false);
+        window.resize(c.shown);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(place(sheet).left(), columnLeft);
+        EXPECT_EQ(place(sheet).width(), column);
+        EXPECT_EQ(place(sheet).bottom(), window.height() - 1);
+        root->dismiss(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        window.resize(c.opened);
+        QCoreApplication::processEvents();
+        QPointer<ui::ShareSheet> share = ui::ShareSheet::share(root, ui::ShareItem{QStringLiteral("Hello"), {}});
+        window.resize(c.shown);
+        ASSERT_TRUE(waitUntil([&] { return share && share->pos() == QPoint(0, 0); }, 10000));
+        auto* copy = share->findChild<ui::Button*>(QStringLiteral("copy"));
+        ASSERT_NE(copy, nullptr);
+        const QRect card = place(copy->parentWidget());
+        EXPECT_EQ(card.left(), columnLeft + 10);
+        EXPECT_EQ(card.width(), column - 20);
+        EXPECT_EQ(card.bottom(), window.height() - 11);
+        root->dismiss(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST(Presentation, EachEscapeClosesOneLayerEvenWhileTheOneAboveIsStillLeaving) {
     ui::Window window;
     window.resize(393, 852);

@@ -66,7 +66,6 @@ void AppView::setupViews() {
 
     hapticToggle->setThumbTintColor(AppColor::popupBackground);
     hapticToggle->setOnTintColor(AppColor::primaryText);
-    hapticToggle->setScale(isTallScreen() ? 0.9 : 0.8);
     // What a screen reader names the switch by (its row's label starts with a space).
     hapticToggle->setAccessibleName(QStringLiteral("Haptic Feedback"));
 }
@@ -137,6 +136,10 @@ void AppView::setupRx() {
         .subscribe(whileAlive(this, [this](bool on) {
             if (isOnHapticAction) isOnHapticAction(on);
         }))
+        .disposedBy(disposeBag);
+    // The switch's size follows the window's shape, also when the window is resized.
+    tallScreenPublisher()
+        .subscribe(whileAlive(this, [this](bool tall) { hapticToggle->setScale(tall ? 0.9 : 0.8); }))
         .disposedBy(disposeBag);
     logoButton->tap()
         .observeOn(Schedulers::main())

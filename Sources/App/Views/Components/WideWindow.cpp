@@ -1,7 +1,5 @@
 #include "WideWindow.h"
 
-#include "DesignScale.h"
-
 #include "Widgets/Layout/ConstraintLayout.h"
 
 #include <QEvent>
@@ -35,10 +33,10 @@ private:
 };
 }  // namespace
 
-void layoutColumn(QWidget* view, QWidget* container) {
+void layoutColumn(QWidget* view, QWidget* container, double inset) {
     // Just below required: the container's edges give way only to the column's width.
-    ui::layout(view).horizontalEdges().equalTo(container).priority(ui::LayoutPriority::required - 1);
-    ui::layout(view).width().lessThanOrEqualTo(maximumColumnWidth * designScale());
+    ui::layout(view).horizontalEdges().equalTo(container).inset(inset).priority(ui::LayoutPriority::required - 1);
+    ui::layout(view).width().lessThanOrEqualTo(maximumColumnWidth - 2 * inset);
     ui::layout(view).centerX().equalTo(container);
 }
 

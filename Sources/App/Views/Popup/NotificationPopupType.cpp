@@ -68,10 +68,14 @@ const std::string& appVersion() {
 bool isTallScreenSize(double width, double height) { return height > 0 && width / height < 375.0 / 667.0; }
 
 bool isTallScreen() {
-    static const bool value = [] {
-        QWidget* window = ui::Screen::shared().mainWindow();
-        if (window && window->height() > 0) return isTallScreenSize(window->width(), window->height());
-        return isTallScreenSize(ui::Screen::designWidth, ui::Screen::designHeight);
-    }();
-    return value;
+    const QSizeF size = ui::Screen::shared().size();
+    return isTallScreenSize(size.width(), size.height());
+}
+
+rx::Observable<bool> tallScreenPublisher() {
+    return ui::Screen::shared()
+        .sizeRelay()
+        .asObservable()
+        .map([](const QSizeF&) { return isTallScreen(); })
+        .distinctUntilChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reactive/Rx.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,7 +23,9 @@ const std::string& appVersion();
 std::string resolveAppName(const std::string& displayName, const std::string& name);
 std::string resolveAppVersion(const std::string& version);
 
-// True when the screen is narrower than 375:667 (width / height below 0.5622…), worked out once
-// from the main window.
+// True when the screen is narrower than 375:667 (width / height below 0.5622…), from the main
+// window's size now: a desktop window changes its shape, so the answer is never kept.
 bool isTallScreen();
 bool isTallScreenSize(double width, double height);
+// isTallScreen() at once and again whenever a change of the window's size changes it.
+rx::Observable<bool> tallScreenPublisher();

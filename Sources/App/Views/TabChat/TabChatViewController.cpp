@@ -7,7 +7,6 @@
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/HistorySection.h"
 #include "Views/Components/WideWindow.h"
-#include "Views/Popup/NotificationPopupType.h"
 #include "Views/Shared/ConversationStarter.h"
 #include "Views/Shared/InputBarController.h"
 #include "Views/TabHome/TabHomeViewModel.h"
@@ -95,19 +94,20 @@ void TabChatViewController::setupLayout() {
     const double s = designScale();
     // header: model picker only, on the top margin
     pinTopToTopMargin(baseHeader);
-    // list: 20 inside the sides, from the header to the bar
-    ui::layout(historyTableView).leading().equalTo(this).leading().offset(20 * s);
-    ui::layout(historyTableView).trailing().equalTo(this).trailing().offset(-20 * s);
+    // list: 20 inside the sides (of the centred column on a wide window), from the header to the bar
+    widewindow::layoutColumn(historyTableView, this, 20 * s);
     ui::layout(historyTableView).top().equalTo(baseHeader).bottom();
     ui::layout(historyTableView).bottom().equalTo(inputChatView).top();
     // placeholder: the list's area, full width, in front of it
     ui::layout(empyView).horizontalEdges().equalTo(this);
     ui::layout(empyView).top().equalTo(baseHeader).bottom();
     ui::layout(empyView).bottom().equalTo(inputChatView).top();
-    // bar: full width (a centred column on a wide window); a desktop keyboard covers nothing,
-    // so a tall window keeps it on the bottom edge, a short one 60 above it
+    // bar: full width (a centred column on a wide window), right on the tab bar at any window
+    // shape. A phone's screen runs on under its tab bar, so a phone lifts the bar onto the tab
+    // bar (by the keyboard guide or by 60); this screen ends at the tab bar's top already, and a
+    // desktop keyboard covers nothing.
     widewindow::layoutColumn(inputChatView, this);
-    ui::layout(inputChatView).bottom().equalTo(this).bottom().offset(isTallScreen() ? 0 : -60 * s);
+    ui::layout(inputChatView).bottom().equalTo(this);
 }
 
 void TabChatViewController::setupRx() {

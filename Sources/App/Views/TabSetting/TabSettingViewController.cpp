@@ -9,6 +9,7 @@
 #include "Views/Components/AppFont.h"
 #include "Views/Components/AppItemView.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/WideWindow.h"
 #include "Views/Popup/NotificationPopupType.h"
 #include "Views/Popup/PopupVoices.h"
 #include "Views/TabSetting/LogoViewController.h"
@@ -69,24 +70,26 @@ void TabSettingViewController::setupLayout() {
     layout(scrollView).horizontalEdges().equalTo(this);
     layout(scrollView).top().equalTo(baseHeader).bottom();
     layout(scrollView).bottom().equalTo(this);
+    // The sections keep to the centred column on a wide window: each is inset 16 on both sides
+    // of it, and each title starts where its section does (16 in on a phone).
     // appLabel: 20 below the content's top, leading 16
     layout(appLabel).top().equalTo(contentView()).offset(20 * s);
-    layout(appLabel).leading().equalTo(contentView()).offset(16 * s);
+    layout(appLabel).leading().equalTo(appView).leading();
     // appView: 10 below its title, inset 16 on both sides
     layout(appView).top().equalTo(appLabel).bottom().offset(10 * s);
-    layout(appView).horizontalEdges().equalTo(contentView()).inset(16 * s);
+    widewindow::layoutColumn(appView, contentView(), 16 * s);
     // ourAppLabel: 20 below the App section, leading 16
     layout(ourAppLabel).top().equalTo(appView).bottom().offset(20 * s);
-    layout(ourAppLabel).leading().equalTo(contentView()).offset(16 * s);
+    layout(ourAppLabel).leading().equalTo(appStackView).leading();
     // appStackView: 10 below its title, inset 16 on both sides
     layout(appStackView).top().equalTo(ourAppLabel).bottom().offset(10 * s);
-    layout(appStackView).horizontalEdges().equalTo(contentView()).inset(16 * s);
+    widewindow::layoutColumn(appStackView, contentView(), 16 * s);
     // aboutLabel: 20 below the apps, leading 16
     layout(aboutLabel).top().equalTo(appStackView).bottom().offset(20 * s);
-    layout(aboutLabel).leading().equalTo(contentView()).offset(16 * s);
+    layout(aboutLabel).leading().equalTo(aboutStackView).leading();
     // aboutStackView: 10 below its title, inset 16 on both sides
     layout(aboutStackView).top().equalTo(aboutLabel).bottom().offset(10 * s);
-    layout(aboutStackView).horizontalEdges().equalTo(contentView()).inset(16 * s);
+    widewindow::layoutColumn(aboutStackView, contentView(), 16 * s);
     // versionLabel: centred, 20 below the About rows, 20 above the content's bottom
     layout(versionLabel).centerX().equalTo(contentView());
     layout(versionLabel).top().equalTo(aboutStackView).bottom().offset(20 * s);

@@ -77,7 +77,11 @@ void OnboardingV1ViewController::setupViews() {
     ui::layout(continueButton).width().lessThanOrEqualTo(maximumColumnWidth * s);
     ui::layout(continueButton).centerX().equalTo(this);
     // The bottom layout margin of a desktop window is its edge plus the standard 8 points.
-    ui::layout(continueButton).bottom().equalTo(this).bottom().offset(-((isTallScreen() ? 26 : 20) + 8) * s);
+    // It is 26 above that margin on a tall window, else 20, also after a resize changes the shape.
+    continueBottomConstraint = ui::layout(continueButton).bottom().equalTo(this).bottom();
+    tallScreenPublisher()
+        .subscribe(whileAlive(this, [this, s](bool tall) { continueBottomConstraint.setConstant(-((tall ? 26 : 20) + 8) * s); }))
+        .disposedBy(disposeBag);
     ui::layout(continueButton).height().equalTo(60 * s);
     ui::layout(iconContinue).centerY().equalTo(continueButton);
     ui::layout(iconContinue).trailing().equalTo(continueButton).trailing().offset(-20 * s);

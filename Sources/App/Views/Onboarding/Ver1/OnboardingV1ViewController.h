@@ -38,4 +38,8 @@ public:
 protected:
     void setupViews() override;
     void setupRx() override;
+
+private:
+    // Continue's distance from the bottom follows the window's shape.
+    ui::LayoutConstraint continueBottomConstraint;
 };
