@@ -155,8 +155,25 @@ void TableView::recycle(int item, QWidget* widget) {
 double TableView::topEdge() const { return verticalScrollBar()->value() - insetTop; }
 
 void TableView::layoutVisibleRows() {
+    // Rows measured shorter than their estimate can pull the bottom above the offset: the range
+    // then moved the offset (silently), and the rows are laid out again where it is now. Each
+    // pass that moves it has measured rows not measured before, so this ends, but a long list of
+    // rows far shorter than their estimate may take a pass for every row or two. Past a few passes the rest waits for the
+    // event loop: one call does a bounded amount of work and the window keeps answering.
+    constexpr int passesPerCall = 8;
+    for (int pass = 0; pass < passesPerCall; ++pass)
+        if (!layoutPass()) return;
+    if (layoutQueued) return;
+    layoutQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        layoutQueued = false;
+        layoutVisibleRows();
+    });
+}
+
+bool TableView::layoutPass() {
     // Cells are built for a shown table only: before that the viewport has no final size yet.
-    if (layingOut || !dataSource || !isVisible()) return;
+    if (layingOut || !dataSource || !isVisible()) return false;
     layingOut = true;
     const int width = viewport()->width();
     if (width != measuredWidth) {
@@ -225,9 +242,7 @@ void TableView::layoutVisibleRows() {
     const int offsetBefore = verticalScrollBar()->value();
     updateScrollRange();
     layingOut = false;
-    // Rows measured shorter than their estimate can pull the bottom above the offset: the range
-    // then moved the offset (silently), and the rows are laid out again where it is now.
-    if (verticalScrollBar()->value() != offsetBefore) layoutVisibleRows();
+    return verticalScrollBar()->value() != offsetBefore;
 }
 
 void TableView::updateScrollRange() {

@@ -120,6 +120,8 @@ private:
     void measure(int item, QWidget* widget);
     QWidget* buildItem(int item);
     void recycle(int item, QWidget* widget);
+    // One layout at the current offset; true when it moved the offset, so the rows must be laid out again.
+    bool layoutPass();
     void updateScrollRange();
     void longPressed();
     void beginReorder(const IndexPath& indexPath, QPoint viewportPoint);
@@ -142,6 +144,7 @@ private:
     double measuredWidth = -1;
     int firstVisible = 0;
     bool layingOut = false;
+    bool layoutQueued = false;
     IndexPath selected{-1, -1};
     QVariantAnimation* scrollAnimation = nullptr;
 

@@ -1,7 +1,5 @@
 #include "TextField.h"
 
-#include "Graphemes.h"
-
 #include <QPointer>
 
 namespace ui {
@@ -47,28 +45,15 @@ void TextField::setInsets(const QMargins& insets) { setTextMargins(insets); }
 void TextField::userEdited(const QString& now) {
     if (reverting) return;
     const QString accepted = latest;
-    const TextEdit edit = diffText(accepted, now);
-    bool allowed = !continuesRefusedCharacter(edit, now) && (!shouldChange || shouldChange(accepted, edit.range, edit.replacement));
-    if (allowed && maxCharacters > 0 && graphemes::count(now) > maxCharacters && graphemes::count(now) > graphemes::count(accepted))
-        allowed = false;
-    if (!allowed) {
-        const int cursorAt = std::min<int>(edit.range.location + edit.range.length, int(accepted.size()));
+    const EditRule::Verdict verdict = rule.judge(accepted, now);
+    if (!verdict.allowed) {
         reverting = true;
         setText(accepted);
-        setCursorPosition(cursorAt);
+        setCursorPosition(verdict.caret);
         reverting = false;
-        refusedAt = cursorAt;
         return;
     }
-    refusedAt = -1;
     Q_EMIT textAccepted(now);
-}
-
-bool TextField::continuesRefusedCharacter(const TextEdit& edit, const QString& now) const {
-    // An emoji may come one code point at a time ("#", then U+FE0F, then U+20E3). When its first
-    // part was refused, the parts after it would otherwise join the character before the caret.
-    return refusedAt >= 0 && edit.range.location == refusedAt && edit.range.length == 0 && !edit.replacement.isEmpty() &&
-           graphemes::boundaryAtOrBefore(now, refusedAt) != refusedAt;
 }
 
 rx::Observable<QString> TextField::textChanges() const {

@@ -1,7 +1,5 @@
 #include "TextView.h"
 
-#include "Graphemes.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QPointer>
@@ -33,6 +31,7 @@ void TextView::setText(const QString& value) {
     setPlainText(value);
     settingFromCode = false;
     accepted = value;
+    rule.forgetRefusal();
     updateHeight();
 }
 
@@ -85,7 +84,7 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 void TextView::typeLineBreak() {
     const QTextCursor c = textCursor();
     const TextRange range{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
-    if (shouldChange && !shouldChange(toPlainText(), range, QStringLiteral("\n"))) return;
+    if (rule.shouldChange && !rule.shouldChange(toPlainText(), range, QStringLiteral("\n"))) return;
     // A plain "\n" (a new block), never the line separator Shift+Return would put in.
     typingLineBreak = true;
     insertPlainText(QStringLiteral("\n"));
@@ -101,19 +100,14 @@ void TextView::contentChanged() {
     if (settingFromCode) return;
     const QString now = toPlainText();
     if (now == accepted) return;
-    const TextEdit edit = diffText(accepted, now);
-    bool allowed = true;
     // A typed line break was already asked about in typeLineBreak.
-    if (shouldChange && !typingLineBreak) allowed = shouldChange(accepted, edit.range, edit.replacement);
-    if (allowed && maxCharacters > 0 && graphemes::count(now) > maxCharacters && graphemes::count(now) > graphemes::count(accepted))
-        allowed = false;
-    if (!allowed) {
-        const int cursorAt = std::min<int>(edit.range.location + edit.range.length, int(accepted.size()));
+    const EditRule::Verdict verdict = rule.judge(accepted, now, !typingLineBreak);
+    if (!verdict.allowed) {
         settingFromCode = true;
         setPlainText(accepted);
         settingFromCode = false;
         QTextCursor c = textCursor();
-        c.setPosition(cursorAt);
+        c.setPosition(verdict.caret);
         setTextCursor(c);
         return;
     }

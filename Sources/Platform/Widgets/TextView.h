@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextEditing.h"
+#include "EditRule.h"
 #include "Reactive/Rx.h"
 
 #include <QPlainTextEdit>
@@ -9,9 +9,10 @@ namespace ui {
 
 // A multi-line text input that grows with its text between a minimum and a maximum height
 // and scrolls beyond it. It has a placeholder, a maximum length in user-perceived characters
-// and a veto on each change; a typed line break arrives at the veto as a "\n" replacement, so an
-// owner can refuse it. An owner that gives Return a job of its own (send, confirm) sets a return
-// action: Return then runs it and inserts nothing, and Shift+Return types the line break.
+// and a veto on each change, held by ui::EditRule as in a text field; a typed line break
+// arrives at the veto as a "\n" replacement, so an owner can refuse it. An owner that gives
+// Return a job of its own (send, confirm) sets a return action: Return then runs it and inserts
+// nothing, and Shift+Return types the line break.
 class TextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -26,8 +27,8 @@ public:
     void setBackgroundColor(const QColor& color);
     void setMinimumTextHeight(double height);
     void setMaximumTextHeight(double height);
-    void setMaximumLength(int characters) { maxCharacters = characters; }
-    void setShouldChange(ShouldChangeText veto) { shouldChange = std::move(veto); }
+    void setMaximumLength(int characters) { rule.maxCharacters = characters; }
+    void setShouldChange(ShouldChangeText veto) { rule.shouldChange = std::move(veto); }
     // Runs on Return (or Enter) without Shift; empty: Return types a line break.
     void setReturnAction(std::function<void()> action) { returnAction = std::move(action); }
     void setInsets(const QMargins& insets);
@@ -55,10 +56,9 @@ private:
 
     void typeLineBreak();
 
-    ShouldChangeText shouldChange;
+    EditRule rule;
     std::function<void()> returnAction;
     bool typingLineBreak = false;
-    int maxCharacters = 0;
     double minHeight = 0;
     double maxHeight = 0;  // 0 = unbounded
     QString accepted;

@@ -3,9 +3,11 @@
 #include "Services/ModelManagerImpl.h"
 #include "Views/Popup/ActionChatPopup.h"
 #include "Views/Popup/UpdateTitleChatPopup.h"
+#include "Widgets/Graphemes.h"
 #include "Widgets/ViewController.h"
 
 #include "EventLoop.h"
+#include "KeyboardInput.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -95,11 +97,14 @@ TEST_F(RenamePopupTest, TypingStopsAtTheConfiguredLengthAndAPasteIsCut) {
         QString result;
     };
     const QString forty(40, QLatin1Char('x'));
+    QString longText;
+    while (longText.size() < 16000) longText += QStringLiteral("%1 ").arg(longText.size());
     const Case cases[] = {
         {"typing stops at the limit", 5, QString(), QStringLiteral("abcdefgh"), QString(), QStringLiteral("abcde")},
         {"0 means no limit", 0, QString(), forty, QString(), forty},
         {"a paste is cut to what fits", 5, QStringLiteral("ab"), QString(), QStringLiteral("cdefgh"), QStringLiteral("abcde")},
         {"a shown title is not cut", 5, QStringLiteral("A long stored title"), QString(), QString(), QStringLiteral("A long stored title")},
+        {"a long paste is cut to what fits", 60, QStringLiteral("ab"), QString(), longText, QStringLiteral("ab") + longText.left(58)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +120,53 @@ TEST_F(RenamePopupTest, TypingStopsAtTheConfiguredLengthAndAPasteIsCut) {
         EXPECT_EQ(text->text(), c.result);
         delete popup;
     }
+}
+
+// A character typed one code point at a time, as an input method may send an emoji, goes in
+// whole or not at all: at the limit none of its parts is glued onto the last letter. A letter
+// with marks without end is no title either.
+TEST_F(RenamePopupTest, AtTheLimitACharacterTypedInPartsIsRefusedWhole) {
+    const QString sixty(60, QLatin1Char('a'));
+    const QString mark = QString::fromUtf8("\u0301");
+    struct Case {
+        const char* name;
+        QString start;
+        QString typed;  // one code point per key press
+        QString result;
+    };
+    const Case cases[] = {
+        {"a keycap", sixty, QString::fromUtf8("#️⃣"), sixty},
+        {"a letter and its accent", sixty, QString::fromUtf8("e\u0301"), sixty},
+        {"a family", sixty, QString::fromUtf8("👨‍👩‍👧‍👦"), sixty},
+        {"a keycap with room for it", sixty.left(59), QString::fromUtf8("#️⃣"), sixty.left(59) + QString::fromUtf8("#️⃣")},
+        {"a family with room for it", sixty.left(59), QString::fromUtf8("👨‍👩‍👧‍👦"), sixty.left(59) + QString::fromUtf8("👨‍👩‍👧‍👦")},
+        {"a letter with marks without end", QString(), QStringLiteral("b") + mark.repeated(3000),
+         QStringLiteral("b") + mark.repeated(ui::graphemes::maxCodePointsPerCharacter - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* popup = make(60);
+        popup->show();
+        stage.settle();
+        ui::TextView* text = popup->titleChatTextView;
+        text->setText(c.start);
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        keyboard::typeCodePoints(text, c.typed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(text->text(), c.result) << text->text().toStdString();
+        delete popup;
+    }
+    // Pasted, the letter with its marks is refused whole.
+    auto* popup = make(60);
+    popup->show();
+    stage.settle();
+    QGuiApplication::clipboard()->setText(QStringLiteral("b") + mark.repeated(3000));
+    popup->titleChatTextView->setFocus();
+    QTest::keyClick(popup->titleChatTextView, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popup->titleChatTextView->text(), QString());
+    delete popup;
 }
 
 // Regional indicators pair up into flags across the join: the limit is checked on the title the

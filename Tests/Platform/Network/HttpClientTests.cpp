@@ -1,5 +1,6 @@
 #include "EventLoop.h"
 #include "LoopbackBackend.h"
+#include "Network/BodyDecoder.h"
 #include "Network/HttpClient.h"
 
 #include <QTcpServer>
@@ -322,11 +323,11 @@ TEST(HttpClient, EveryHttpErrorStatusIsAResponseWithItsBody) {
 
 namespace {
 
-// A gzip stream (zlib's deflate in a gzip wrapper: window bits 15 + 16).
-QByteArray gzipped(const QByteArray& data) {
+// zlib's deflate in the wrapper the window bits ask for: 15 + 16 gzip, 15 zlib, -15 none.
+QByteArray deflated(const QByteArray& data, int windowBits) {
     z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     stream.avail_in = uInt(data.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -337,10 +338,16 @@ QByteArray gzipped(const QByteArray& data) {
     return out;
 }
 
+QByteArray gzipped(const QByteArray& data) { return deflated(data, 15 + 16); }
+
+QByteArray packedReply(const QByteArray& encoding, int status, const QByteArray& body, qsizetype contentLength = -1) {
+    return "HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Type: application/json\r\nContent-Encoding: " +
+           encoding + "\r\nContent-Length: " + QByteArray::number(contentLength < 0 ? body.size() : contentLength) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
 QByteArray gzipReply(int status, const QByteArray& body, qsizetype contentLength = -1) {
-    return "HTTP/1.1 " + QByteArray::number(status) +
-           " Answer\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
-           QByteArray::number(contentLength < 0 ? body.size() : contentLength) + "\r\nConnection: close\r\n\r\n" + body;
+    return packedReply("gzip", status, body, contentLength);
 }
 
 // 24 MB of zeros: about 24 KB packed.
@@ -380,6 +387,19 @@ TEST(HttpClient, PackedAnswersAreUnpackedOrFailAsAnswersThatCouldNotBeUnpacked) 
         {"an error status whose body is not gzip", gzipReply(404, json), 0, 0, HttpClient::cannotDecodeContentData},
         {"a bomb past the call's limit", gzipReply(200, gzipBomb()), 1024 * 1024, 0, HttpClient::dataLengthExceedsMaximum},
         {"a bomb with no limit of the call's own", gzipReply(200, gzipBomb()), 0, 0, HttpClient::cannotDecodeContentData},
+        // A gzip body may be several members one after another; the answer is all of them.
+        {"two gzip members", gzipReply(200, gzipped(json.left(7)) + gzipped(json.mid(7))), 100, 200, 0},
+        {"two gzip members of many unpacking steps", gzipReply(200, gzipped(longJson.left(90000)) + gzipped(longJson.mid(90000))), 0,
+         200, 0, longJson},
+        {"a gzip member and an empty one", gzipReply(200, packed + gzipped({})), 100, 200, 0},
+        {"a second gzip member cut short", gzipReply(200, packed + gzipped(json).left(12)), 0, 0, HttpClient::cannotDecodeContentData},
+        {"a gzip member and bytes that are no member", gzipReply(200, packed + "trailing"), 0, 0, HttpClient::cannotDecodeContentData},
+        {"deflate in its zlib wrapper", packedReply("deflate", 200, deflated(json, 15)), 100, 200, 0},
+        {"deflate without a wrapper", packedReply("deflate", 200, deflated(json, -15)), 100, 200, 0},
+        {"deflate without a wrapper, long", packedReply("deflate", 200, deflated(longJson, -15)), 0, 200, 0, longJson},
+        {"deflate without a wrapper, cut", packedReply("deflate", 200, deflated(json, -15).left(6)), 0, 0,
+         HttpClient::cannotDecodeContentData},
+        {"an unknown encoding", packedReply("br", 200, packed), 0, 0, HttpClient::cannotDecodeContentData},
     };
     HttpClient client;
     client.setTimeoutCap(5);
@@ -404,6 +424,39 @@ TEST(HttpClient, PackedAnswersAreUnpackedOrFailAsAnswersThatCouldNotBeUnpacked) 
         EXPECT_EQ(outcome->result->error().code, c.errorCode) << outcome->result->error().message;
         if (c.errorCode == HttpClient::cannotDecodeContentData) {
             EXPECT_EQ(outcome->result->error().message, "The answer could not be unpacked.");
+        }
+    }
+}
+
+// Bytes come in pieces of any size: a piece may end inside a header, between two gzip members
+// or after the first byte of the body, which alone cannot tell a zlib stream from bare deflate.
+TEST(BodyDecoder, UnpacksTheSameWhateverPiecesTheBytesComeIn) {
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i) text += "part " + QByteArray::number(i) + "\n";
+    struct Case {
+        const char* name;
+        QByteArray encoding;
+        QByteArray packed;
+        bool whole;  // unpacks to the text
+    };
+    const Case cases[] = {
+        {"gzip", "gzip", gzipped(text), true},
+        {"three gzip members", "gzip", gzipped(text.left(100)) + gzipped(text.mid(100, 9000)) + gzipped(text.mid(9100)), true},
+        {"zlib deflate", "deflate", deflated(text, 15), true},
+        {"bare deflate", "deflate", deflated(text, -15), true},
+        {"gzip sent as deflate", "deflate", gzipped(text), true},
+        {"a second member cut short", "gzip", gzipped(text.left(100)) + gzipped(text.mid(100)).chopped(4), false},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), c.packed.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            BodyDecoder decoder(c.encoding);
+            QByteArray out;
+            bool unpacked = true;
+            for (qsizetype at = 0; at < c.packed.size() && unpacked; at += piece) unpacked = decoder.append(c.packed.mid(at, piece), out, 0);
+            ASSERT_TRUE(unpacked);
+            EXPECT_EQ(decoder.complete(), c.whole);
+            if (c.whole) EXPECT_EQ(out, text);
         }
     }
 }

@@ -1,5 +1,8 @@
+#include "KeyboardInput.h"
+
 #include "Widgets/Graphemes.h"
 #include "Widgets/TextField.h"
+#include "Widgets/TextView.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -93,27 +97,57 @@ const std::vector<Context>& contexts() {
     return list;
 }
 
-QStringList codePoints(const QString& text) {
-    QStringList points;
-    for (int i = 0; i < text.size(); ++i) {
-        const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        points << text.mid(i, width);
-        i += width - 1;
-    }
-    return points;
-}
-
 enum class Input { typedOneCodePointAtATime, pasted };
 
-void enter(ui::TextField& field, const QString& text, Input input) {
-    if (input == Input::pasted) {
-        QGuiApplication::clipboard()->setText(text);
-        QTest::keySequence(&field, QKeySequence::Paste);
-        return;
+// A single-line or a multi-line text input with a limit, driven alike: text set from code with
+// the caret at its end, then text typed or pasted as a person would.
+class LimitedInput {
+public:
+    enum Kind { singleLine, multiLine };
+    static constexpr Kind kinds[] = {singleLine, multiLine};
+    static const char* name(Kind kind) { return kind == singleLine ? "text field" : "text view"; }
+
+    LimitedInput(Kind kind, int limit) {
+        if (kind == singleLine) {
+            line = std::make_unique<ui::TextField>();
+            line->setMaximumLength(limit);
+        } else {
+            view = std::make_unique<ui::TextView>();
+            view->setMaximumLength(limit);
+        }
+        widget()->show();
+        widget()->setFocus();
     }
-    for (const QString& point : codePoints(text))
-        QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, point, Qt::NoModifier);
-}
+    QWidget* widget() const { return line ? static_cast<QWidget*>(line.get()) : view.get(); }
+    QString text() const { return line ? line->text() : view->text(); }
+    void setText(const QString& text) {
+        if (line) {
+            line->setText(text);
+            line->end(false);
+        } else {
+            view->setText(text);
+            view->moveCursor(QTextCursor::End);
+        }
+    }
+    void moveCaret(int position) {
+        if (line) return line->setCursorPosition(position);
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(position);
+        view->setTextCursor(cursor);
+    }
+    void enter(const QString& text, Input input) {
+        if (input == Input::pasted) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keySequence(widget(), QKeySequence::Paste);
+            return;
+        }
+        keyboard::typeCodePoints(widget(), text);
+    }
+
+private:
+    std::unique_ptr<ui::TextField> line;
+    std::unique_ptr<ui::TextView> view;
+};
 
 }  // namespace
 
@@ -164,27 +198,25 @@ TEST(GraphemeClusters, RegionalIndicatorsPairFromTheFirstAfterAnythingElse) {
     }
 }
 
-// A text field whose limit leaves room for one more character takes each sequence whole, typed
+// A text input whose limit leaves room for one more character takes each sequence whole, typed
 // one code point at a time or pasted; one whose limit is reached takes none of it: no half flag,
-// and no tail of a refused keycap or family glued onto the character before it.
-TEST(GraphemeClusters, ATextFieldAtItsLimitTakesASequenceWholeOrNotAtAll) {
-    for (const Input input : {Input::typedOneCodePointAtATime, Input::pasted}) {
-        for (const Context& context : contexts()) {
-            for (const Sequence& sequence : sequences()) {
-                for (const bool fits : {true, false}) {
-                    const int limit = context.count + (fits ? 1 : 0);
-                    if (limit == 0) continue;  // 0 means no limit
-                    SCOPED_TRACE(std::string(sequence.name) + " " + context.name +
-                                 (input == Input::pasted ? ", pasted" : ", typed") + (fits ? ", fits" : ", at the limit"));
-                    ui::TextField field;
-                    field.setMaximumLength(limit);
-                    field.show();
-                    field.setText(context.text);
-                    field.setFocus();
-                    field.end(false);
-                    enter(field, sequence.text, input);
-                    EXPECT_EQ(field.text(), fits ? context.text + sequence.text : context.text)
-                        << field.text().toStdString();
+// and no tail of a refused keycap or family glued onto the character before it. Single-line and
+// multi-line inputs hold the same rule.
+TEST(GraphemeClusters, ALimitedInputAtItsLimitTakesASequenceWholeOrNotAtAll) {
+    for (const LimitedInput::Kind kind : LimitedInput::kinds) {
+        for (const Input input : {Input::typedOneCodePointAtATime, Input::pasted}) {
+            for (const Context& context : contexts()) {
+                for (const Sequence& sequence : sequences()) {
+                    for (const bool fits : {true, false}) {
+                        const int limit = context.count + (fits ? 1 : 0);
+                        if (limit == 0) continue;  // 0 means no limit
+                        SCOPED_TRACE(std::string(LimitedInput::name(kind)) + ": " + sequence.name + " " + context.name +
+                                     (input == Input::pasted ? ", pasted" : ", typed") + (fits ? ", fits" : ", at the limit"));
+                        LimitedInput field(kind, limit);
+                        field.setText(context.text);
+                        field.enter(sequence.text, input);
+                        EXPECT_EQ(field.text(), fits ? context.text + sequence.text : context.text) << field.text().toStdString();
+                    }
                 }
             }
         }
@@ -192,23 +224,92 @@ TEST(GraphemeClusters, ATextFieldAtItsLimitTakesASequenceWholeOrNotAtAll) {
 }
 
 TEST(GraphemeClusters, ARefusedCharacterDoesNotHoldBackWhatIsTypedAfterIt) {
-    ui::TextField field;
-    field.setMaximumLength(3);
-    field.show();
-    field.setText(QStringLiteral("ab"));
-    field.setFocus();
-    field.end(false);
-    enter(field, QString::fromUtf8("👍🏽"), Input::typedOneCodePointAtATime);  // fits
-    enter(field, QString::fromUtf8("#"), Input::typedOneCodePointAtATime);     // refused
-    EXPECT_EQ(field.text(), QString::fromUtf8("ab👍🏽"));
-    // An accent typed elsewhere after a refusal still joins its letter.
-    field.setCursorPosition(1);
-    enter(field, QString::fromUtf8("\u0301"), Input::typedOneCodePointAtATime);
-    EXPECT_EQ(field.text(), QString::fromUtf8("a\u0301b👍🏽"));
-    // Taking a character away makes room for a keycap typed in its three parts.
-    field.end(false);
-    QTest::keyClick(&field, Qt::Key_Backspace);
-    QTest::keyClick(&field, Qt::Key_Backspace);
-    enter(field, QString::fromUtf8("#️⃣"), Input::typedOneCodePointAtATime);
-    EXPECT_EQ(field.text(), QString::fromUtf8("a\u0301b#️⃣"));
+    for (const LimitedInput::Kind kind : LimitedInput::kinds) {
+        SCOPED_TRACE(LimitedInput::name(kind));
+        LimitedInput field(kind, 3);
+        field.setText(QStringLiteral("ab"));
+        field.enter(QString::fromUtf8("👍🏽"), Input::typedOneCodePointAtATime);  // fits
+        field.enter(QString::fromUtf8("#"), Input::typedOneCodePointAtATime);     // refused
+        EXPECT_EQ(field.text(), QString::fromUtf8("ab👍🏽"));
+        // An accent typed elsewhere after a refusal still joins its letter.
+        field.moveCaret(1);
+        field.enter(QString::fromUtf8("\u0301"), Input::typedOneCodePointAtATime);
+        EXPECT_EQ(field.text(), QString::fromUtf8("a\u0301b👍🏽"));
+        // Taking a character away makes room for a keycap typed in its three parts.
+        field.moveCaret(int(field.text().size()));
+        QTest::keyClick(field.widget(), Qt::Key_Backspace);
+        QTest::keyClick(field.widget(), Qt::Key_Backspace);
+        field.enter(QString::fromUtf8("#️⃣"), Input::typedOneCodePointAtATime);
+        EXPECT_EQ(field.text(), QString::fromUtf8("a\u0301b#️⃣"));
+    }
+}
+
+// A limit in characters also bounds the text: one letter with marks enough for any script
+// or emoji fits, a letter with marks without end does not, typed or pasted.
+TEST(GraphemeClusters, ALimitedInputTakesNoCharacterWithoutEnd) {
+    const QString mark = QString::fromUtf8("\u0301");
+    const int most = ui::graphemes::maxCodePointsPerCharacter;
+    for (const LimitedInput::Kind kind : LimitedInput::kinds) {
+        for (const Input input : {Input::typedOneCodePointAtATime, Input::pasted}) {
+            SCOPED_TRACE(std::string(LimitedInput::name(kind)) + (input == Input::pasted ? ", pasted" : ", typed"));
+            LimitedInput field(kind, 5);
+            field.setText(QStringLiteral("ab"));
+            field.enter(QStringLiteral("c") + mark.repeated(3000), input);
+            if (input == Input::pasted) {
+                EXPECT_EQ(field.text(), QStringLiteral("ab")) << "refused whole";
+            } else {
+                EXPECT_EQ(field.text(), QStringLiteral("abc") + mark.repeated(most - 1)) << "marks stop at the most a character holds";
+            }
+            // The bound is on each character: what is left of the limit still takes characters.
+            field.enter(QString::fromUtf8("d👨‍👩‍👧‍👦"), input);
+            EXPECT_TRUE(field.text().endsWith(QString::fromUtf8("d👨‍👩‍👧‍👦"))) << field.text().toStdString();
+        }
+    }
+}
+
+TEST(GraphemeClusters, LimitsCountCharactersAndBoundEachOne) {
+    const QString mark = QString::fromUtf8("\u0301");
+    const int most = ui::graphemes::maxCodePointsPerCharacter;
+    struct Case {
+        const char* name;
+        QString text;
+        int limit;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"empty, no room", QString(), 0, true},
+        {"one letter, no room", QStringLiteral("a"), 0, false},
+        {"at the limit", QString::fromUtf8("ab👨‍👩‍👧‍👦🇵🇹"), 4, true},
+        {"one past it", QString::fromUtf8("ab👨‍👩‍👧‍👦🇵🇹c"), 4, false},
+        {"a letter with the most marks", QStringLiteral("a") + mark.repeated(most - 1), 1, true},
+        {"a letter with one mark more", QStringLiteral("a") + mark.repeated(most), 1, false},
+        {"a letter with 3000 marks under a large limit", QStringLiteral("a") + mark.repeated(3000), 1000, false},
+        {"a kiss with skin tones", QString::fromUtf8("👩🏻‍❤️‍💋‍👨🏼"), 1, true},
+        {"a tag-sequence flag", QString::fromUtf8("🏴󠁧󠁢󠁥󠁮󠁧󠁿"), 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ui::graphemes::fitsLimit(c.text, c.limit), c.fits);
+    }
+    // A text already past the limit may shrink, not grow.
+    const QString stored = QStringLiteral("a") + mark.repeated(100) + QStringLiteral("bc");
+    EXPECT_TRUE(ui::graphemes::allowsChange(stored, stored.left(stored.size() - 1), 2));
+    EXPECT_FALSE(ui::graphemes::allowsChange(stored, stored + mark, 5));
+    EXPECT_FALSE(ui::graphemes::allowsChange(stored, stored + QStringLiteral("d"), 5));
+}
+
+// Without ICU's character iterator, Qt's own splitting still keeps what a person sees as one
+// character whole, where code points alone would split it.
+TEST(GraphemeClusters, WithoutIcuFlagsFamiliesAndKeycapsStayWhole) {
+    const ui::graphemes::SplitWithoutIcu withoutIcu;
+    for (const Sequence& sequence : sequences()) {
+        SCOPED_TRACE(sequence.name);
+        const QString text = QStringLiteral("ab") + sequence.text + QStringLiteral("z");
+        expectBoundaries(text, {1, 2, int(2 + sequence.text.size()), int(text.size())});
+    }
+    EXPECT_EQ(ui::graphemes::count(QString::fromUtf8("🇵🇹🇫🇷")), 2);
+    LimitedInput field(LimitedInput::singleLine, 2);
+    field.setText(QStringLiteral("a"));
+    field.enter(QString::fromUtf8("👨‍👩‍👧‍👦"), Input::typedOneCodePointAtATime);
+    EXPECT_EQ(field.text(), QString::fromUtf8("a👨‍👩‍👧‍👦"));
 }

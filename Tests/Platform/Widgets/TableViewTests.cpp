@@ -163,6 +163,37 @@ TEST(TableView, ScrollsARowToTheTopOrTheBottom) {
     EXPECT_EQ(f.table.rectForRow({0, 150}).bottom() + 1, f.table.viewport()->height());
 }
 
+// Rows far shorter than their estimate: near the end of the list each layout measures the rows
+// it shows, whose shrinking pulls the bottom above the offset, and lays out again, until the rows
+// fill the view without a gap.
+TEST(TableView, RowsFarShorterThanTheirEstimateSettleAtTheEndWithoutAGap) {
+    struct TinyRows : Source {
+        double heightForRow(ui::TableView&, const ui::IndexPath&) override { return 2; }
+    } source;
+    source.sections.emplace_back();
+    for (int i = 0; i < 3000; ++i) source.sections.back().push_back(QStringLiteral("Row %1").arg(i));
+    ui::TableView table;
+    table.resize(240, 400);
+    table.registerCell<TextCell>();
+    table.setEstimatedRowHeight(400);
+    table.setDataSource(&source);
+    table.show();
+    table.setContentOffset(table.contentHeight());
+    const int viewHeight = table.viewport()->height();
+    const auto fillsTheView = [&] {
+        const auto rows = table.indexPathsForVisibleRows();
+        if (rows.empty() || table.rectForRow(rows.front()).top() > 0 || table.rectForRow(rows.back()).bottom() + 1 < viewHeight)
+            return false;
+        for (std::size_t k = 1; k < rows.size(); ++k)
+            if (rows[k].row != rows[k - 1].row + 1 || table.rectForRow(rows[k]).top() != table.rectForRow(rows[k - 1]).bottom() + 1)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(fillsTheView, 30000)) << table.indexPathsForVisibleRows().size() << " rows shown";
+    EXPECT_GE(table.contentOffset(), 0);
+    EXPECT_LE(table.contentOffset() + viewHeight, table.contentHeight());
+}
+
 TEST(TableView, SectionsHaveHeadersAndClickSelectsARow) {
     Fixture f(3, 2);
     EXPECT_EQ(f.table.numberOfSections(), 2);

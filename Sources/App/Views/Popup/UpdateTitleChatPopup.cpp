@@ -125,21 +125,13 @@ void UpdateTitleChatPopup::renameChat() {
 
 bool UpdateTitleChatPopup::shouldChangeTitle(const QString& current, int location, int length, const QString& replacement) {
     if (chatNameLimit <= 0) return true;
-    const int limit = int(std::min<std::int64_t>(chatNameLimit, INT32_MAX));
     // Counted on the whole text the change leaves: the halves of a flag pair with their
-    // neighbours across the join, so the counts of the parts do not add up.
-    const auto countWith = [&](const QString& inserted) {
-        return ui::graphemes::count(QString(current).replace(location, length, inserted));
-    };
-    const int after = countWith(replacement);
-    // A title already past the limit (a stored one) may still shrink.
-    if (after <= limit || after <= ui::graphemes::count(current)) return true;
+    // neighbours across the join, so the counts of the parts do not add up. A title already past
+    // the limit (a stored one) may still shrink.
+    const QString after = QString(current).replace(location, length, replacement);
+    if (ui::graphemes::allowsChange(current, after, chatNameLimit)) return true;
     // Too long (a paste): put in the longest part that fits once the refused change has been undone.
-    QString fitting;
-    for (int n = ui::graphemes::count(replacement) - 1; n > 0 && fitting.isEmpty(); --n) {
-        const QString part = ui::graphemes::prefix(replacement, n);
-        if (countWith(part) <= limit) fitting = part;
-    }
+    const QString fitting = ui::graphemes::fittingPrefix(current, location, length, replacement, chatNameLimit);
     if (fitting.isEmpty()) return false;
     // Queued on the text view itself: it runs only while the view lives.
     ui::TextView* textView = titleChatTextView.get();

@@ -133,7 +133,7 @@ bool TaskEditViewController::fitsLimit(const QString& current, int location, int
     const int start = std::clamp(location, 0, int(current.size()));
     const int count = std::clamp(length, 0, int(current.size()) - start);
     const QString after = QString(current).replace(start, count, replacement);
-    return ui::graphemes::count(after) <= limit;
+    return ui::graphemes::fitsLimit(after, limit);
 }
 
 void TaskEditViewController::setupFieldLimits() {

@@ -292,7 +292,7 @@ bool TutorEditViewController::shouldChangeName(const QString& current, int locat
                                                const QString& replacement) const {
     const QString result = QString(current).replace(location, length, replacement);
     const std::int64_t limit = viewModel->remoteManager.limitConfigPublisher.value().tutor_name;
-    return ui::graphemes::count(result) <= limit;
+    return ui::graphemes::fitsLimit(result, limit);
 }
 
 void TutorEditViewController::endEditingInputs() {
