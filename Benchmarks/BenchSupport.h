@@ -34,6 +34,43 @@ double medianMicros(int rounds, F&& once) {
     return median(times);
 }
 
+// The medians of `rounds` measurements each of two sides (each call returns its own figure). The
+// sides take turns, and turns at going first, so that whatever else the machine does falls on
+// both alike; two medians measured in separate blocks would also measure how the load changed
+// between the blocks.
+struct SideBySide {
+    double first = 0;
+    double second = 0;
+};
+template <class A, class B>
+SideBySide medianSideBySide(int rounds, A&& measureFirst, B&& measureSecond) {
+    std::vector<double> first, second;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            first.push_back(measureFirst());
+            second.push_back(measureSecond());
+        } else {
+            second.push_back(measureSecond());
+            first.push_back(measureFirst());
+        }
+    }
+    return {median(first), median(second)};
+}
+
+// The time of one run of `once`, in microseconds.
+template <class F>
+double micros(F&& once) {
+    const auto start = std::chrono::steady_clock::now();
+    once();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median times of `rounds` runs each of two sides, taking turns, in microseconds.
+template <class A, class B>
+SideBySide medianMicrosSideBySide(int rounds, A&& onceFirst, B&& onceSecond) {
+    return medianSideBySide(rounds, [&] { return micros(onceFirst); }, [&] { return micros(onceSecond); });
+}
+
 // Runs the registered benchmarks inside a Qt application of type App. Widget benchmarks pass
 // offscreen: they then draw on the offscreen platform unless QT_QPA_PLATFORM names another.
 template <class App>

@@ -12,13 +12,15 @@
 
 namespace {
 
-double publishMedian(ModelManagerImpl& manager, const ChatListSnapshot& list) {
+// Medians of publishing each list, the two taking turns so that load falls on both alike.
+benchsupport::SideBySide publishMedians(ModelManagerImpl& manager, const ChatListSnapshot& small, const ChatListSnapshot& large) {
     std::size_t seen = 0;
     auto sub = manager.chatListPublisher.asObservable().subscribe([&](const ChatListSnapshot& l) { seen += l->chatList.size(); });
-    double median = chatbench::medianMicros(2001, [&](int) { manager.chatListPublisher.accept(list); });
+    const auto medians = benchsupport::medianMicrosSideBySide(
+        2001, [&] { manager.chatListPublisher.accept(small); }, [&] { manager.chatListPublisher.accept(large); });
     sub.dispose();
     if (seen == 0) std::abort();
-    return median;
+    return medians;
 }
 
 }  // namespace
@@ -28,8 +30,7 @@ int main() {
     QTemporaryDir home;
     qputenv("OXU_HOME", home.path().toUtf8());
     ModelManagerImpl manager(UserDefaultService::shared());
-    double small = publishMedian(manager, chatbench::history(1, 50));
-    double large = publishMedian(manager, chatbench::history(1000, 50));
+    const auto [small, large] = publishMedians(manager, chatbench::history(1, 50), chatbench::history(1000, 50));
     std::printf("publish 50 messages:      median %.3f us\n", small);
     std::printf("publish 50,000 messages:  median %.3f us  ratio %.2f (target <= 2)\n", large, large / small);
     return 0;

@@ -1,4 +1,4 @@
-// The conversation screen with a long history, against a short one (medians, same run):
+// The conversation screen with a long history, against a short one (medians, the two taking turns):
 // - opening a stored conversation to its first painted frame: 5,000 messages cost at most 3x 50;
 // - scrolling through 5,000 messages builds only the rows that show (cells are reused);
 // - sending a message (stored, table reloaded and scrolled) with 5,000 shown costs at most 2x 50.
@@ -21,12 +21,14 @@
 
 namespace {
 
-using benchsupport::medianMicros;
 using Shown = benchsupport::ShownScreen<ChatViewController>;
 
 benchsupport::VirtualTime* time_ = nullptr;
 
-void storeChat(const std::string& id, int count) {
+constexpr const char* shortChat = "short";  // 50 messages
+constexpr const char* longChat = "long";    // 5,000 messages
+
+ChatPtr benchChat(const std::string& id, int count) {
     std::vector<MessagePtr> messages;
     messages.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -37,10 +39,15 @@ void storeChat(const std::string& id, int count) {
                  : "Reply " + std::to_string(i) + ": a longer answer that wraps onto a second and a third line of the bubble",
             std::nullopt)));
     }
-    ChatModel chat(id, 1, 1, "Bench", "v1", "", std::nullopt, std::move(messages));
+    return makeChat(ChatModel(id, 1, 1, "Bench", "v1", "", std::nullopt, std::move(messages)));
+}
+
+// Both conversations in the one chat list, so that the short and the long one can take turns.
+void storeChats() {
     auto& manager = ModelManagerImpl::shared();
     const auto written = writeChatStore([&](ChatHistoryStore::Transaction& transaction) {
-        return manager.saveChatList(transaction, makeChatList(ChatListModel("1", {makeChat(std::move(chat))})));
+        return manager.saveChatList(transaction,
+                                    makeChatList(ChatListModel("1", {benchChat(shortChat, 50), benchChat(longChat, 5000)})));
     });
     if (!written) std::abort();
 }
@@ -56,25 +63,23 @@ Shown openScreen(const std::string& id) {
     return shown;
 }
 
-double openMedian(int count) {
-    storeChat("bench", count);
-    return medianMicros(7, [] { openScreen("bench").close(); });
-}
-
-double sendMedian(int count) {
-    storeChat("bench", count);
-    Shown opened = openScreen("bench");
+// One send (stored, table reloaded and scrolled), in microseconds. The first send after opening
+// is not counted: it does the screen's one-time work.
+double sendMicros(const std::string& id) {
+    Shown opened = openScreen(id);
     time_->advance(opened.window, 1);
-    const double median = medianMicros(7, [&] {
+    auto send = [&] {
         opened.screen->inputChatView->inputTextView->setText(QStringLiteral("One more question"));
         ChatScreenProbe::sendButtonState() = SendButtonState::send;
         opened.screen->sendButtonTapped();
         time_->settle(opened.window);
         time_->advance(opened.window, 0.25);  // reset bar, reload, scroll
         opened.window->grab();
-    });
+    };
+    send();
+    const double micros = benchsupport::micros(send);
     opened.close();
-    return median;
+    return micros;
 }
 
 }  // namespace
@@ -89,13 +94,14 @@ int main(int argc, char** argv) {
     UserDefaultService::shared().setIsOnHaptic(false);
     app.time.startConfiguration();
 
-    const double open50 = openMedian(50);
-    const double open5000 = openMedian(5000);
+    // Each pair of figures is taken with the two sides taking turns, so that load falls on both alike.
+    storeChats();
+    const auto [open50, open5000] =
+        benchsupport::medianMicrosSideBySide(7, [] { openScreen(shortChat).close(); }, [] { openScreen(longChat).close(); });
     std::printf("open to first frame, 50 / 5,000 messages: median %.0f / %.0f us  ratio %.2f (target <= 3)\n", open50,
                 open5000, open5000 / open50);
 
-    storeChat("bench", 5000);
-    Shown opened = openScreen("bench");
+    Shown opened = openScreen(longChat);
     ui::TableView* table = opened.screen->chatTableView;
     int mostVisible = 0;
     for (double y = 0; y < table->contentHeight(); y += 600) {
@@ -107,8 +113,8 @@ int main(int argc, char** argv) {
                 mostVisible);
     opened.close();
 
-    const double send50 = sendMedian(50);
-    const double send5000 = sendMedian(5000);
+    const auto [send50, send5000] =
+        benchsupport::medianSideBySide(7, [] { return sendMicros(shortChat); }, [] { return sendMicros(longChat); });
     std::printf("send a message, 50 / 5,000 shown: median %.0f / %.0f us  ratio %.2f (target <= 2)\n", send50, send5000,
                 send5000 / send50);
     return 0;

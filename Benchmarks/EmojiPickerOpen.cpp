@@ -63,24 +63,21 @@ double medianOpen(Host& host, const std::shared_ptr<const EmojiCatalogue>& catal
     return benchsupport::median(std::move(times));
 }
 
-double medianKeystroke(Host& host, const std::shared_ptr<const EmojiCatalogue>& catalogue) {
+// One round of typed searches in a picker opened for it (the opening is not counted): each
+// keystroke's time is added to `times`.
+void keystrokeRound(Host& host, const std::shared_ptr<const EmojiCatalogue>& catalogue, std::vector<double>& times) {
     double unused = 0;
     EmojiPickerViewController* picker = openPicker(host, catalogue, &unused);
     const QStringList typed = {QStringLiteral("s"), QStringLiteral("sm"), QStringLiteral("smi"), QStringLiteral("smil"),
                                QStringLiteral("smili"), QStringLiteral("f"), QStringLiteral("fa"), QStringLiteral("fac"),
                                QStringLiteral("face"), QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("cat")};
-    std::vector<double> times;
-    for (int round = 0; round < 5; ++round) {
-        for (const QString& query : typed) {
-            const auto start = Clock::now();
-            picker->search(query);
-            host.window.repaint();
-            times.push_back(micros(start));
-        }
-        picker->search({});
+    for (const QString& query : typed) {
+        const auto start = Clock::now();
+        picker->search(query);
+        host.window.repaint();
+        times.push_back(micros(start));
     }
     closePicker(host);
-    return benchsupport::median(std::move(times));
 }
 
 void report() {
@@ -107,8 +104,19 @@ void report() {
     std::printf("open to first painted frame, 100 / %zu emoji: median %.0f / %.0f us  ratio %.2f (target <= 1.5)\n",
                 full->emojiCount(), openSmall, openFull, openFull / openSmall);
 
-    const double keySmall = medianKeystroke(host, small);
-    const double keyFull = medianKeystroke(host, full);
+    std::vector<double> smallKeys, fullKeys;
+    for (int round = 0; round < 6; ++round) {
+        // The two sizes take turns, and turns at going first, so that load falls on both alike.
+        if (round % 2 == 0) {
+            keystrokeRound(host, small, smallKeys);
+            keystrokeRound(host, full, fullKeys);
+        } else {
+            keystrokeRound(host, full, fullKeys);
+            keystrokeRound(host, small, smallKeys);
+        }
+    }
+    const double keySmall = benchsupport::median(smallKeys);
+    const double keyFull = benchsupport::median(fullKeys);
     std::printf("one search keystroke, 100 / %zu emoji: median %.0f / %.0f us  ratio %.2f (target <= 5)\n",
                 full->emojiCount(), keySmall, keyFull, keyFull / keySmall);
 

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <cstdio>
 #include <random>
@@ -161,16 +162,16 @@ Shown openScreen(const std::string& id) {
     return shown;
 }
 
-// Only the opening is timed; each screen closes before the next opens.
-double openMicros(const std::string& id) {
-    std::vector<double> times;
-    for (int i = 0; i < 7; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        Shown opened = openScreen(id);
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        opened.close();
-    }
-    return benchsupport::median(times);
+// Medians of opening each conversation to its first frame, the two taking turns. Only the opening
+// is timed; each screen closes before the next opens.
+benchsupport::SideBySide openMicros(const std::string& first, const std::string& second) {
+    auto open = [](const std::string& id) {
+        std::optional<Shown> opened;
+        const double micros = benchsupport::micros([&] { opened.emplace(openScreen(id)); });
+        opened->close();
+        return micros;
+    };
+    return benchsupport::medianSideBySide(7, [&] { return open(first); }, [&] { return open(second); });
 }
 
 void printTarget(const char* what, double ratio, double target) {
@@ -251,8 +252,7 @@ int main(int argc, char** argv) {
                 photosShown, launchKb / 1024.0, peakKb / 1024.0, leftKb / 1024.0);
     printTarget("memory after leaving a conversation of 500 photos / after launch", double(leftKb) / double(launchKb), 1.3);
 
-    const double small = openMicros(smallChat);
-    const double largest = openMicros(largestChat);
+    const auto [small, largest] = openMicros(smallChat, largestChat);
     std::printf("open to first frame: %.1f ms for 50 messages, %.1f ms for the largest (30,000)\n", small / 1000,
                 largest / 1000);
     printTarget("open the largest conversation / a 50-message one", largest / small, 3.0);

@@ -1,4 +1,4 @@
-// The Chat tab with a long history, against a short one (medians, same run):
+// The Chat tab with a long history, against a short one (medians, the two taking turns):
 // - opening the tab to its first painted frame: 5,000 conversations cost at most 3x 50;
 // - scrolling from top to bottom builds no more cards than fit on two screens;
 // - re-rendering after one conversation changed costs at most 2x the 50 case.
@@ -19,7 +19,6 @@
 
 namespace {
 
-using benchsupport::medianMicros;
 using Shown = benchsupport::ShownScreen<TabChatViewController>;
 
 benchsupport::VirtualTime* time_ = nullptr;
@@ -53,18 +52,21 @@ Shown openTab() {
     return shown;
 }
 
-double openMedian(int count) {
+// Each figure below is one run over a history stored just before (the storing is not measured);
+// the small and the large history take turns, so that load falls on both alike.
+double openMicros(int count) {
     storeHistory(count);
-    return medianMicros(9, [] { openTab().close(); });
+    return benchsupport::micros([] { openTab().close(); });
 }
 
-// One conversation renamed (moved to the top) and published; the tab regroups and redraws.
-double changeMedian(int count) {
+// One conversation renamed (moved to the top) and published; the tab regroups and redraws. The
+// first change after opening is not counted: it does the tab's one-time work.
+double changeMicros(int count) {
     storeHistory(count);
     Shown opened = openTab();
     auto& manager = ModelManagerImpl::shared();
     int round = 0;
-    const double median = medianMicros(15, [&] {
+    auto change = [&] {
         const ChatListSnapshot list = manager.chatListPublisher.value();
         ChatListModel changed = *list;
         ChatModel moved = *changed.chatList[std::size_t(changed.chatList.size() / 2)];
@@ -75,9 +77,11 @@ double changeMedian(int count) {
         manager.chatListPublisher.accept(makeChatList(std::move(changed)));
         time_->settle(opened.window);
         opened.window->grab();
-    });
+    };
+    change();
+    const double micros = benchsupport::micros(change);
     opened.close();
-    return median;
+    return micros;
 }
 
 }  // namespace
@@ -87,8 +91,7 @@ int main(int argc, char** argv) {
     time_ = &app.time;
     app.time.startConfiguration();
 
-    const double open50 = openMedian(50);
-    const double open5000 = openMedian(5000);
+    const auto [open50, open5000] = benchsupport::medianSideBySide(9, [] { return openMicros(50); }, [] { return openMicros(5000); });
     std::printf("open the Chat tab to its first frame, 50 / 5,000 conversations: median %.0f / %.0f us  ratio %.2f (target <= 3)\n",
                 open50, open5000, open5000 / open50);
 
@@ -107,8 +110,8 @@ int main(int argc, char** argv) {
                 table->builtCellCount(), twoScreens, table->builtCellCount() / twoScreens);
     opened.close();
 
-    const double change50 = changeMedian(50);
-    const double change5000 = changeMedian(5000);
+    const auto [change50, change5000] =
+        benchsupport::medianSideBySide(15, [] { return changeMicros(50); }, [] { return changeMicros(5000); });
     std::printf("re-render after one conversation changed, 50 / 5,000: median %.0f / %.0f us  ratio %.2f (target <= 2)\n",
                 change50, change5000, change5000 / change50);
     return 0;

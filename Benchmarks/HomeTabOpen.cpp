@@ -1,4 +1,4 @@
-// The AI (home) tab with a large store against a small one (medians, same run):
+// The AI (home) tab with a large store against a small one (medians, the two taking turns):
 // - opening the tab to its first painted frame with 1,000 conversations, 100 tutors of 8 tasks
 //   and 5,000 usage entries costs at most 2x opening it with 10 conversations and 2 tutors;
 // - a change of the chat list re-renders the sections in at most 2x the small case;
@@ -21,7 +21,6 @@
 
 namespace {
 
-using benchsupport::medianMicros;
 using Shown = benchsupport::ShownScreen<TabHomeViewController>;
 
 benchsupport::VirtualTime* time_ = nullptr;
@@ -86,26 +85,31 @@ Shown openTab() {
     return shown;
 }
 
-double openMedian(const Store& store) {
+// Each figure below is one run over a store filled just before (the filling is not measured);
+// the small and the large store take turns, so that load falls on both alike.
+double openMicros(const Store& store) {
     fill(store);
-    return medianMicros(9, [] { openTab().close(); });
+    return benchsupport::micros([] { openTab().close(); });
 }
 
-double chatListChangeMedian(const Store& store) {
+// Published as the data manager publishes a stored change; the store's write is not measured.
+// The first change after opening is not counted: it does the tab's one-time work.
+double chatListChangeMicros(const Store& store) {
     fill(store);
     Shown opened = openTab();
     std::vector<ChatPtr> list = chats(store.conversations);
     int next = store.conversations + 1;
-    // Published as the data manager publishes a stored change; the store's write is not measured.
-    const double median = medianMicros(9, [&] {
+    auto change = [&] {
         list.insert(list.begin(), makeChat(ChatModel(std::to_string(next), next, next, "Fresh", "v1", "", std::nullopt, {})));
         ++next;
         ModelManagerImpl::shared().chatListPublisher.accept(makeChatList(ChatListModel("1", list)));
         time_->settle(opened.window);
         opened.window->grab();
-    });
+    };
+    change();
+    const double micros = benchsupport::micros(change);
     opened.close();
-    return median;
+    return micros;
 }
 
 }  // namespace
@@ -119,14 +123,14 @@ int main(int argc, char** argv) {
 
     const Store small{10, 2, 20};
     const Store large{1000, 100, 5000};
-    openMedian(small);  // warm-up: fonts, icons and the database
-    const double openSmall = openMedian(small);
-    const double openLarge = openMedian(large);
+    openMicros(small);  // warm-up: fonts, icons and the database
+    const auto [openSmall, openLarge] =
+        benchsupport::medianSideBySide(9, [&] { return openMicros(small); }, [&] { return openMicros(large); });
     std::printf("open the AI tab to its first frame, small / large store: median %.0f / %.0f us  ratio %.2f (target <= 2)\n",
                 openSmall, openLarge, openLarge / openSmall);
 
-    const double changeSmall = chatListChangeMedian(small);
-    const double changeLarge = chatListChangeMedian(large);
+    const auto [changeSmall, changeLarge] = benchsupport::medianSideBySide(
+        9, [&] { return chatListChangeMicros(small); }, [&] { return chatListChangeMicros(large); });
     std::printf("re-render after a chat-list change, small / large store: median %.0f / %.0f us  ratio %.2f (target <= 2)\n",
                 changeSmall, changeLarge, changeLarge / changeSmall);
 

@@ -1,6 +1,7 @@
 // From process start to the first painted frame: OXU's launch look against a minimal Qt Widgets
-// program that opens one window, each run as a fresh child process in the same run. The figure
-// is the ratio of the medians. Children run offscreen with a fresh OXU_HOME (a first launch).
+// program that opens one window, each run as a fresh child process, the two taking turns in the same
+// run. The figure is the ratio of the medians. Children run offscreen with a fresh OXU_HOME (a first
+// launch).
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -71,44 +72,57 @@ double timeChild(const QString& program, const QStringList& arguments) {
     return -1;
 }
 
-void runChildBenchmark(benchmark::State& state, const QString& program, const QStringList& arguments) {
-    if (!QFileInfo::exists(program)) {
+double oxuLaunch() { return timeChild(oxuPath(), {QStringLiteral("--first-frame-exit")}); }
+double minimalLaunch() { return timeChild(QCoreApplication::applicationFilePath(), {QString::fromLatin1(baselineFlag)}); }
+
+// Each launch of both, in seconds (the runs where a child failed are left out).
+std::vector<double> oxuTimes, minimalTimes;
+
+// One launch of each, taking turns at going first, so that machine load falls on both sides
+// alike. False when a child failed.
+bool launchBoth(int round) {
+    double oxu = 0, minimal = 0;
+    if (round % 2 == 0) {
+        oxu = oxuLaunch();
+        minimal = minimalLaunch();
+    } else {
+        minimal = minimalLaunch();
+        oxu = oxuLaunch();
+    }
+    if (oxu > 0) oxuTimes.push_back(oxu);
+    if (minimal > 0) minimalTimes.push_back(minimal);
+    return oxu > 0 && minimal > 0;
+}
+
+// Both programs launched side by side in every iteration; the iteration time is OXU's, the
+// counters give both medians.
+void BM_LaunchFirstFrameOxuAndMinimalQtWindow(benchmark::State& state) {
+    if (!QFileInfo::exists(oxuPath())) {
         state.SkipWithError("build the oxu target first");
         return;
     }
+    int round = 0;
     for (auto _ : state) {
-        const double seconds = timeChild(program, arguments);
-        if (seconds < 0) {
+        if (!launchBoth(round++)) {
             state.SkipWithError("child failed");
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(oxuTimes.back());
     }
+    state.counters["oxu_median_ms"] = benchsupport::median(oxuTimes) * 1000;
+    state.counters["minimal_median_ms"] = benchsupport::median(minimalTimes) * 1000;
 }
+BENCHMARK(BM_LaunchFirstFrameOxuAndMinimalQtWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
-void BM_OxuLaunchLookFirstFrame(benchmark::State& state) {
-    runChildBenchmark(state, oxuPath(), {QStringLiteral("--first-frame-exit")});
-}
-BENCHMARK(BM_OxuLaunchLookFirstFrame)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
-
-void BM_MinimalQtWindowFirstFrame(benchmark::State& state) {
-    runChildBenchmark(state, QCoreApplication::applicationFilePath(), {QString::fromLatin1(baselineFlag)});
-}
-BENCHMARK(BM_MinimalQtWindowFirstFrame)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
-
-// Alternating runs of both, so that machine load affects them alike; prints the ratio.
+// The ratio of the medians, from the benchmark's launches (or launches of its own when the
+// benchmark was filtered out).
 void printRatio() {
     if (!QFileInfo::exists(oxuPath())) return;
-    std::vector<double> oxu, minimal;
-    for (int i = 0; i < 15; ++i) {
-        const double a = timeChild(oxuPath(), {QStringLiteral("--first-frame-exit")});
-        const double b = timeChild(QCoreApplication::applicationFilePath(), {QString::fromLatin1(baselineFlag)});
-        if (a > 0) oxu.push_back(a);
-        if (b > 0) minimal.push_back(b);
-    }
-    const double a = benchsupport::median(oxu), b = benchsupport::median(minimal);
+    if (oxuTimes.empty())
+        for (int round = 0; round < 15; ++round) launchBoth(round);
+    const double a = benchsupport::median(oxuTimes), b = benchsupport::median(minimalTimes);
     std::printf("LaunchFirstFrame: OXU launch look %.1f ms, minimal Qt window %.1f ms (medians of %zu/%zu), ratio %.2f (target <= 2)\n",
-                a * 1000, b * 1000, oxu.size(), minimal.size(), b > 0 ? a / b : 0.0);
+                a * 1000, b * 1000, oxuTimes.size(), minimalTimes.size(), b > 0 ? a / b : 0.0);
 }
 }  // namespace
 

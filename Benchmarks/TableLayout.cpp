@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -53,19 +54,25 @@ struct Table {
     }
 };
 
-// Median seconds per frame over a fixed series of jumps to pseudo-random offsets.
-double medianFrame(Table& table, int frames) {
-    std::vector<double> times;
-    unsigned seed = 12345;
-    const double range = std::max(1.0, table.view.contentHeight() - 760);
+// Median seconds per frame of each table over the same series of jumps to pseudo-random offsets
+// (the same fraction of each table's height), the two tables taking turns frame by frame so that
+// load falls on both alike.
+benchsupport::SideBySide medianFrames(Table& first, Table& second, int frames) {
+    std::vector<double> fractions;
+    unsigned seed = 7;
     for (int i = 0; i < frames; ++i) {
         seed = seed * 1103515245u + 12345u;
-        const double offset = (seed % 100000) / 100000.0 * range;
-        const auto start = std::chrono::steady_clock::now();
-        table.view.setContentOffset(offset);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        fractions.push_back((seed % 100000) / 100000.0);
     }
-    return benchsupport::median(std::move(times));
+    auto frame = [](Table& table, double fraction) {
+        const double range = std::max(1.0, table.view.contentHeight() - 760);
+        const auto start = std::chrono::steady_clock::now();
+        table.view.setContentOffset(fraction * range);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::size_t nextFirst = 0, nextSecond = 0;
+    return benchsupport::medianSideBySide(
+        frames, [&] { return frame(first, fractions[nextFirst++]); }, [&] { return frame(second, fractions[nextSecond++]); });
 }
 
 void BM_TableFrame(benchmark::State& state) {
@@ -84,8 +91,7 @@ void BM_TableFrameRatio(benchmark::State& state) {
     Table large(10000);
     double ratio = 0;
     for (auto _ : state) {
-        const double a = medianFrame(small, 201);
-        const double b = medianFrame(large, 201);
+        const auto [a, b] = medianFrames(small, large, 201);
         ratio = b / a;
         state.counters["median_us_100"] = a * 1e6;
         state.counters["median_us_10000"] = b * 1e6;

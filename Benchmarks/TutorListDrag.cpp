@@ -1,4 +1,4 @@
-// The tutor list while a row is dragged, with 500 tutors against 5 (medians, same run):
+// The tutor list while a row is dragged, with 500 tutors against 5 (medians, the two taking turns):
 // - one drag frame (the pointer moves, the lifted row follows, the drop line moves over the rows
 //   it passes, and what moved is painted) costs at most 2x the same with 5 tutors;
 // - the drop commits the new order with one store write.
@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -45,11 +46,12 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint point, Qt::MouseButton
 }
 
 struct DragResult {
-    double frameMicros;
+    std::vector<double> frameMicros;
     int storeWrites;
 };
 
-DragResult measureDrag(int count) {
+// One drag over `count` tutors: `frameCount` frames, then the drop.
+DragResult measureDrag(int count, int frameCount) {
     const auto list = tutors(count);
     UserDefaultService::shared().setTutorList(list);
     RemoteConfigManagerImpl::shared().allTutorListPublisher.accept(list);
@@ -66,7 +68,7 @@ DragResult measureDrag(int count) {
 
     // Frames sweep the pointer down and up over the first rows, passing one row or more each.
     std::vector<double> frames;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < frameCount; ++i) {
         const int step = i % 16 < 8 ? i % 8 : 7 - i % 8;
         const QPoint point(viewport->width() / 2, rowHeight / 2 + step * rowHeight + (i % 3) * 9);
         const auto start = std::chrono::steady_clock::now();
@@ -88,7 +90,7 @@ DragResult measureDrag(int count) {
     if (UserDefaultService::shared().tutorList().at(2).id != "0") std::fprintf(stderr, "the drop did not move the row\n");
 
     shown.close();
-    return {benchsupport::median(frames), publishes};
+    return {frames, publishes};
 }
 
 }  // namespace
@@ -98,12 +100,31 @@ int main(int argc, char** argv) {
     time_ = &app.time;
     app.time.startConfiguration();
 
-    measureDrag(5);  // warm-up: fonts, icons, first layouts
-    const DragResult small = measureDrag(5);
-    const DragResult large = measureDrag(500);
-    std::printf("drag frame, 5 / 500 tutors: median %.1f / %.1f us  ratio %.2f (target <= 2)\n", small.frameMicros,
-                large.frameMicros, large.frameMicros / small.frameMicros);
-    std::printf("drop with 500 tutors: %d store write(s)  ratio %.2f (target <= 1)\n", large.storeWrites,
-                double(large.storeWrites));
+    measureDrag(5, 400);  // warm-up: fonts, icons, first layouts
+    // Drags of both sizes take turns, and turns at going first, so that load falls on both alike.
+    std::vector<double> smallFrames, largeFrames;
+    int largeWrites = 0;
+    for (int round = 0; round < 4; ++round) {
+        auto dragSmall = [&] {
+            const DragResult small = measureDrag(5, 100);
+            smallFrames.insert(smallFrames.end(), small.frameMicros.begin(), small.frameMicros.end());
+        };
+        auto dragLarge = [&] {
+            const DragResult large = measureDrag(500, 100);
+            largeFrames.insert(largeFrames.end(), large.frameMicros.begin(), large.frameMicros.end());
+            largeWrites = std::max(largeWrites, large.storeWrites);
+        };
+        if (round % 2 == 0) {
+            dragSmall();
+            dragLarge();
+        } else {
+            dragLarge();
+            dragSmall();
+        }
+    }
+    const double smallMedian = benchsupport::median(smallFrames), largeMedian = benchsupport::median(largeFrames);
+    std::printf("drag frame, 5 / 500 tutors: median %.1f / %.1f us  ratio %.2f (target <= 2)\n", smallMedian, largeMedian,
+                largeMedian / smallMedian);
+    std::printf("drop with 500 tutors: %d store write(s)  ratio %.2f (target <= 1)\n", largeWrites, double(largeWrites));
     return 0;
 }

@@ -14,8 +14,11 @@ SpeechToTextService::SpeechToTextService(std::shared_ptr<SpeechRecognizer> speec
     : speechRecognizer(std::move(speechRecognizer)), audioEngine(std::move(audioEngine)) {}
 
 SpeechToTextService::~SpeechToTextService() {
-    audioEngine->stop();
+    // Stopping the microphone can spin a nested event loop (QAudioSource does), which would
+    // deliver queued results to an owner that is already going: cut them off first.
+    lifetime.reset();
     cancelTasks();
+    audioEngine->stop();
 }
 
 VoidResult SpeechToTextService::availability() const {

@@ -117,17 +117,21 @@ TEST(AnimButton, SelectedIsAContentWidePillUnselectedACircle) {
     ui::layout(toggle).leading().top().equalTo(&bar).offset(10);
     toggle->configure(QStringLiteral("text.quote"), 18, QStringLiteral("Text"));
     bar.show();
+    // Each change animates (0.3 s): read the sizes once it has come to rest.
+    auto settle = [&] {
+        ui::layoutIfNeeded(&bar);
+        ASSERT_TRUE(waitUntil([&] { return !animationsRunning(&bar); }, 60000));
+        ui::layoutIfNeeded(&bar);
+    };
     toggle->setSelectedState(true);
-    QTest::qWait(450);  // the 0.3 s animation
-    ui::layoutIfNeeded(&bar);
+    ASSERT_NO_FATAL_FAILURE(settle());
     const int label = toggle->nameLabel->sizeHint().width();
     EXPECT_EQ(toggle->size(), QSize(8 + 18 + 5 + label + 8, 30));
     EXPECT_EQ(toggle->iconImageView->geometry().left(), 8);
     EXPECT_FALSE(toggle->nameLabel->isHidden());
     EXPECT_EQ(toggle->backgroundColor(), AppColor::accent);
     toggle->setSelectedState(false);
-    QTest::qWait(450);
-    ui::layoutIfNeeded(&bar);
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(toggle->size(), QSize(30, 30));
     const QRect icon = toggle->iconImageView->geometry();  // 18 x 17 centred in 30 x 30
     EXPECT_EQ(icon.left(), 6);

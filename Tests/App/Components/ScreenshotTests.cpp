@@ -1,3 +1,4 @@
+#include "EventLoop.h"
 #include "Screenshots.h"
 #include "Views/Components/AnimButton.h"
 #include "Views/Components/AppColor.h"
@@ -33,7 +34,9 @@ namespace {
 // Renders a widget on the screen background; with OXU_SCREENSHOTS=<dir> also writes a PNG.
 QImage shoot(QWidget* widget, const QString& name) {
     QCoreApplication::sendPostedEvents();
-    QTest::qWait(350);  // let state animations settle
+    ui::layoutIfNeeded(widget);
+    // State changes animate into place: take the picture once they are there.
+    EXPECT_TRUE(waitUntil([&] { return !animationsRunning(widget); }, 60000)) << name.toStdString();
     ui::layoutIfNeeded(widget);
     const QImage image = widget->grab().toImage();
     saveScreenshot(image, name);

@@ -47,6 +47,7 @@ std::vector<std::string> ids(const std::vector<TutorModel>& tutors) {
 
 // One client and manager over a document, with the console captured.
 struct Harness {
+    static constexpr int patience = 60000;  // ms
     std::vector<std::string> lines;
     oxulog::Sink previousSink;
     std::unique_ptr<RemoteConfig> client;
@@ -64,7 +65,9 @@ struct Harness {
         options.url = QString::fromStdString(url);
         options.cacheDirectory = QDir(TestEnvironment::home()).filePath(QStringLiteral("cache/remote-config"));
         options.defaultsPath = defaultsPath;
-        options.requestTimeoutMs = 2000;
+        // No test here is about a slow server: room for a busy machine to move the largest
+        // documents over loopback before the client gives up on them.
+        options.requestTimeoutMs = patience;
         client = std::make_unique<RemoteConfig>(options);
         manager = std::make_unique<RemoteConfigManagerImpl>(UserDefaultService::shared(), *client);
         passWatch = manager->configProcessedPublisher.asObservable().subscribe([this](bool complete) { passes.push_back(complete); });
@@ -77,11 +80,11 @@ struct Harness {
     }
     // Waits for the count-th pass and says whether it read every key.
     bool waitForPass(std::size_t count = 1) {
-        return waitUntil([&] { return passes.size() >= count; }) && passes[count - 1];
+        return waitUntil([&] { return passes.size() >= count; }, patience) && passes[count - 1];
     }
     // Waits for a pass that a key stopped.
     bool waitForStoppedPass() {
-        return waitUntil([&] { return !passes.empty(); }) && !passes.back();
+        return waitUntil([&] { return !passes.empty(); }, patience) && !passes.back();
     }
     bool printed(const std::string& prefix) const {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
@@ -228,7 +231,7 @@ TEST(RemoteConfigManager, RealTimeUpdatesOnlyAfterTheFirstLaunch) {
             EXPECT_EQ(server.watchCount(), watchesBefore);
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return server.watchCount() > watchesBefore; }));
+        ASSERT_TRUE(waitUntil([&] { return server.watchCount() > watchesBefore; }, Harness::patience));
         currentModelVersion = h.manager->modelConfigPublisher.value().versions.at(1);  // the user's pick
         Json changed = entries;
         changed["onboarding"] = "onboarding_v3";

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ protected:
         auto& manager = ModelManagerImpl::shared();
         manager.showTabbarPopupPublisher.accept(false);
         manager.hasChatHomePublisher.accept(false);
+        // The home tab asks for a review on a real 0.7 s timer after its first appearance. No
+        // test here is about that prompt, and on a busy machine it would come up mid-test,
+        // dimming the tab bar and taking the keys.
+        auto& config = RemoteConfigManagerImpl::shared();
+        ratingBefore = config.ratingPublisher.value();
+        RatingPopupRCModel noHomeReview = *ratingBefore;
+        noHomeReview.home.enable = false;
+        config.ratingPublisher.accept(noHomeReview);
         lastAPIError.reset();
         previousSink = oxulog::setSink([this](std::string_view line) { logs.emplace_back(line); });
         window = new ui::Window();
@@ -43,6 +52,7 @@ protected:
         delete window.data();
         oxulog::setSink(previousSink);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (ratingBefore) RemoteConfigManagerImpl::shared().ratingPublisher.accept(*ratingBefore);
     }
 
     bool logged(const std::string& line) const { return std::find(logs.begin(), logs.end(), line) != logs.end(); }
@@ -66,6 +76,7 @@ protected:
     }
 
     QPointer<ui::Window> window;
+    std::optional<RatingPopupRCModel> ratingBefore;
     std::vector<std::string> logs;
     oxulog::Sink previousSink;
 };

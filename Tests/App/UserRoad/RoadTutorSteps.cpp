@@ -75,6 +75,7 @@ void makeAndEditATutor(RoadDriver& road) {
     ASSERT_TRUE(road.click(editedTask));
     ASSERT_TRUE(roadtutor::arriveAt(road, window, QStringLiteral("Select")));
     ASSERT_TRUE(road.click(QStringLiteral("Select")));
+    ASSERT_TRUE(roadtutor::arriveAt(road, window, QStringLiteral("Search"))) << "the emoji picker did not come up";
     ASSERT_TRUE(road.typeInto(QStringLiteral("Search"), QStringLiteral("thumbs up")));
     road.screenshot(QStringLiteral("emoji-picker"));
     ASSERT_NO_FATAL_FAILURE(roadtutor::pickTonedEmoji(window, thumbsUp, thumbsUpMediumTone));

@@ -17,14 +17,15 @@
 // text, a long press on an emoji of the picker and a click on one of its toned forms).
 namespace roadtutor {
 
-// Waits until no screen of the window is sliding in or out: a person clicks once the new screen
-// has come to rest (a tap on a screen still sliding out would land on the old one).
+// Waits until no screen of the window is sliding in or out and no sheet or popover is still
+// rising or fading: a person clicks once the new screen has come to rest (a tap on a screen still
+// sliding out would land on the old one, one on a rising sheet below it or on nothing).
 inline bool screensAtRest(QWidget* window) {
     return waitUntil(
         [&] {
             for (auto* navigation : window->findChildren<ui::NavigationController*>())
                 if (navigation->isTransitioning()) return false;
-            return true;
+            return !animationsRunning(window);
         },
         RoadDriver::patience);
 }
@@ -144,6 +145,7 @@ inline EmojiChoicePopup* shownChoices(QWidget* window, int timeoutMs = RoadDrive
 inline void pickTonedEmoji(QWidget* window, const QString& emoji, const QString& toned) {
     EmojiGridView* grid = shownEmojiGrid(window);
     ASSERT_NE(grid, nullptr) << "no emoji grid shows";
+    ASSERT_TRUE(screensAtRest(window)) << "the picker never came to rest";
     std::optional<QPoint> cell;
     ASSERT_TRUE(waitUntil([&] { return (cell = emojiCellCentre(grid, emoji)).has_value(); }, RoadDriver::patience))
         << "the grid shows no " << emoji.toStdString();

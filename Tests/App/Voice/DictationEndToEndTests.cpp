@@ -12,11 +12,28 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Room for a busy machine: each wait below ends as soon as what it waits for has happened.
+constexpr int patience = 120000;
+
 int sourceOutputs() {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
-    pactl.waitForFinished(5000);
+    pactl.waitForFinished(patience);
     return int(pactl.readAllStandardOutput().count('\n'));
+}
+
+// What dictation has put together so far: the last text of each segment a pause closed.
+QString closedSegments(const std::vector<std::string>& texts) {
+    QStringList segments;
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        if (texts[i].empty() && !texts[i - 1].empty()) segments << QString::fromStdString(texts[i - 1]);
+    return segments.join(QLatin1Char(' '));
+}
+
+int keyWords(const QString& heard) {
+    int keys = 0;
+    for (const char* word : {"open", "door", "turn", "light"}) keys += heard.contains(QLatin1String(word));
+    return keys;
 }
 }  // namespace
 
@@ -32,6 +49,8 @@ TEST(Dictation, SpeechPlayedIntoTheVirtualMicrophoneBecomesTextWithOneCapture) {
 
     SpeechToTextService service;
     ASSERT_TRUE(service.availability());
+    // These go before the service, whose last results may still be on their way then: none may
+    // reach them once the service has begun to go.
     std::vector<std::string> first, texts;
     auto collect = [](std::vector<std::string>& into) {
         return [&into](const std::string& text, const std::optional<Error>&) { into.push_back(text); };
@@ -43,19 +62,16 @@ TEST(Dictation, SpeechPlayedIntoTheVirtualMicrophoneBecomesTextWithOneCapture) {
 
     QProcess paplay;
     paplay.start(QStringLiteral("paplay"), {*wav});
-    ASSERT_TRUE(waitUntil([&] { return paplay.state() == QProcess::NotRunning; }, 20000));
-    // The trailing silence closes the segment with the pause marker.
-    ASSERT_TRUE(waitUntil([&] { return std::find(texts.begin(), texts.end(), "") != texts.end(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return paplay.state() == QProcess::NotRunning; }, patience));
+    // The recogniser may still be working through what the microphone heard: wait for the
+    // words, and for the trailing silence to close their segment with the pause marker.
+    EXPECT_TRUE(waitUntil([&] { return !texts.empty() && texts.back().empty() && keyWords(closedSegments(texts)) >= 2; },
+                          patience))
+        << "heard: " << closedSegments(texts).toStdString();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.front(), "") << "partial results come before the pause";
     service.stopRecording();
     EXPECT_EQ(AudioSession::shared().category(), AudioSession::Category::ambient);
-    waitUntil([] { return false; }, 1000);
-    EXPECT_EQ(sourceOutputs(), before);
-
+    EXPECT_TRUE(waitUntil([&] { return sourceOutputs() == before; }, patience)) << "the microphone stays open";
     EXPECT_TRUE(first.empty());
-    const auto pause = std::find(texts.begin(), texts.end(), "");
-    ASSERT_NE(pause, texts.begin()) << "partial results come before the pause";
-    const QString heard = QString::fromStdString(*(pause - 1));
-    int keys = 0;
-    for (const char* word : {"open", "door", "turn", "light"}) keys += heard.contains(QLatin1String(word));
-    EXPECT_GE(keys, 2) << heard.toStdString();
 }

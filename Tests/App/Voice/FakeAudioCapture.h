@@ -2,6 +2,8 @@
 
 #include "Audio/AudioCapture.h"
 
+#include <functional>
+
 // A microphone a test drives: it hands the tap whatever samples the test says it heard.
 class FakeAudioCapture : public AudioCapture {
 public:
@@ -14,7 +16,10 @@ public:
         tap = std::move(newTap);
         return Unit{};
     }
-    void stop() override { tap = nullptr; }
+    void stop() override {
+        tap = nullptr;
+        if (whileStopping) whileStopping();
+    }
     bool isRunning() const override { return tap != nullptr; }
 
     void hear(std::size_t sampleCount) {
@@ -25,6 +30,8 @@ public:
     VoidResult startResult = Unit{};
     int starts = 0;
     int overlappingStarts = 0;
+    // Runs inside stop(), as the events a real device's teardown lets through.
+    std::function<void()> whileStopping;
 
 private:
     Tap tap;

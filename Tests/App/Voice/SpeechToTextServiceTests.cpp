@@ -175,3 +175,19 @@ TEST_F(SpeechToTextServiceTest, ResultsForADestroyedServiceAreDropped) {
     time.runUntilIdle();
     EXPECT_TRUE(texts.empty());
 }
+
+TEST_F(SpeechToTextServiceTest, ResultsDeliveredWhileTheMicrophoneStopsInTeardownNeverReachTheOwner) {
+    // A real microphone's stop spins the event loop, which hands out the results queued by then.
+    microphone->whileStopping = [this] { time.runUntilIdle(); };
+    bool ownerGoing = false;
+    ASSERT_TRUE(service->startRecording([&](const std::string& text, const std::optional<Error>&) {
+        EXPECT_FALSE(ownerGoing) << "a result reached an owner that is going: " << text;
+        texts.push_back(text);
+    }));
+    recognizer->emit(SpeechRecognitionEvent::partial("half a"));
+    recognizer->emit(SpeechRecognitionEvent::final("half a sentence"));
+    ownerGoing = true;
+    service.reset();
+    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(ends.empty());
+}
