@@ -34,7 +34,12 @@ void ChatViewController::startLoading() {
 void ChatViewController::stopLoading() {
     loading = false;
     loadingView->stopAnimating();
-    inputChatView->sendButton->setEnabled(true);
+    inputChatView->sendButton->setEnabled(!isProcessing);
+}
+
+void ChatViewController::setProcessing(bool processing) {
+    isProcessing = processing;
+    inputChatView->sendButton->setEnabled(!loading && !isProcessing);
 }
 
 void ChatViewController::checkAccessTokenAndSend(bool isGreeting) {
@@ -162,7 +167,7 @@ void ChatViewController::showFailure(const Error& error) {
 void ChatViewController::sendAfterStoring() {
     if (userDefault.isOnHaptic()) HapticsManager::playLightImpact();
     audioService.setAudioPlayer(nullptr);
-    isProcessing = true;
+    setProcessing(true);
     runAfterDelay(0.1, [this] { resetInputBar(); });
     sendStoredConversation();
 }
@@ -193,7 +198,7 @@ void ChatViewController::logReplySuccess() {
 bool ChatViewController::isMuted() const { return userDefault.voiceConfig().isMute; }
 
 void ChatViewController::handleGreetingReply(const Result<MessageModel>& result) {
-    isProcessing = false;
+    setProcessing(false);
     chatTableView->reloadData();
     if (!result.ok()) return handleReplyError(result.error(), true);
     oxulog::line("===> greeting reply: " + result.value().id);
@@ -204,7 +209,7 @@ void ChatViewController::handleGreetingReply(const Result<MessageModel>& result)
 }
 
 void ChatViewController::handleChatReply(const Result<MessageModel>& result) {
-    isProcessing = false;
+    setProcessing(false);
     chatTableView->reloadData();
     if (!result.ok()) return handleReplyError(result.error(), false);
     oxulog::line("===> chat reply: " + result.value().id);
@@ -218,13 +223,13 @@ void ChatViewController::handleImageReply(const Result<std::string>& result) {
     if (!result.ok()) {
         // During a renewal the pending row stays: the picture is still on its way.
         if (!ChatRequestFlow::isRenewable(result.error(), isAccessToken)) {
-            isProcessing = false;
+            setProcessing(false);
             chatTableView->reloadData();
         }
         return handleReplyError(result.error(), false);
     }
     oxulog::line("===> image reply: " + result.value());
-    isProcessing = false;
+    setProcessing(false);
     chatTableView->reloadData();
     runAfterDelay(0.35, [this] { scrollToBottom(); });
     checkRatingPopup();
