@@ -121,9 +121,10 @@ public:
         holding = true;
         shown = LayerKeys::shared().tick();
         handedOn = nullptr;
+        // A layer within it that showed first (a popup presented as a screen) already took it.
+        if (within(layer, focused)) return;
         QWidget* into = target ? target() : nullptr;
-        if (into && into->isVisible() && into->isEnabled() && !within(into, QApplication::focusWidget()))
-            into->setFocus(Qt::OtherFocusReason);
+        if (into && into->isVisible() && into->isEnabled()) into->setFocus(Qt::OtherFocusReason);
     }
 
     void giveBack() {
