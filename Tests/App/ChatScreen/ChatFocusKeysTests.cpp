@@ -80,18 +80,6 @@ TEST_F(ChatFocusKeys, TheHeaderMenuGivesTheKeysBackToTheBarAfterARenameADeleteOr
     EXPECT_EQ(storedChat("c1")->title, "Weekend in Lisbon trip");
 }
 
-TEST_F(ChatFocusKeys, ATaskConversationOpensWithTheKeysInItsBar) {
-    TutorModel tutor{"t1", "Coach", "", "", "Be a coach.", false, {TaskModel{"k1", "Grammar", "✍️", "Check my grammar", ""}}};
-    RemoteConfigManagerImpl::shared().allTutorListPublisher.accept({tutor});
-    storeChat("c1", {}, std::string("k1"), "t1");
-    open("c1");
-    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay() || !backend.requests("/chat").empty(); }));
-    advance(replyDelay + 0.5);
-    EXPECT_EQ(focused(), bar());
-    keyboard::type(window, QStringLiteral("hello"));
-    EXPECT_EQ(screen->inputChatView->inputTextView->text(), QStringLiteral("hello"));
-}
-
 // Escape with nothing over the screen is its back button; with a popup shown it closes the popup.
 TEST_F(ChatFocusKeys, EscapeOnAPushedConversationClosesWhatIsOverItAndOtherwiseGoesBack) {
     storeChat("c1", {});

@@ -24,9 +24,10 @@ TEST_F(HomeFixture, ATaskConversationOpensWithTheKeysInItsBarAlsoAfterTheAdOverI
     MobileAds::shared().reset();
     ConsentInformation::shared().reset();
     ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
-    UserDefaultService::shared().setAdsConfig(AdsModel{});  // the last ad long ago
     ModelManagerImpl::shared().historyTaskPublisher.accept({used("T1", "K2")});
     open();
+    // The last ad long ago (the home tab's first appearance starts the interval clock).
+    UserDefaultService::shared().setAdsConfig(AdsModel{});
     auto* homeBar = barView()->inputTextView.get();
     homeBar->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(waitUntil([&] { return homeBar->hasFocus(); }, 2000));
