@@ -168,8 +168,9 @@ public:
         const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
                            key->key() == Qt::Key_Down;
         if (arrow && qobject_cast<QAbstractButton*>(focused)) {
-            const bool back = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up;
-            if (QWidget* next = nextWithin(layer, focused, !back)) next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            const bool backward = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up;
+            if (QWidget* next = nextWithin(layer, focused, !backward))
+                next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return true;
         }
         return false;

@@ -211,6 +211,8 @@ TEST_F(LayerKeys, AnAdOverThePopupGivesTheKeysBackToItAndLeavesNoDimmingOnceBoth
     }
     EXPECT_TRUE(ad->isPresenting());
     EXPECT_EQ(tabbar->selectedIndex(), 0);
+    tabbar->tabBar()->itemButton(1)->click();  // pressed as assistive tools press a button
+    EXPECT_EQ(tabbar->selectedIndex(), 0) << "no tab changes under the layers";
 
     keyboard::press(window, Qt::Key_Escape);
     settle();

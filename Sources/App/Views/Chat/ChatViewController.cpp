@@ -54,8 +54,6 @@
 #include <QHideEvent>
 #include <QTextCursor>
 
-#include <utility>
-
 namespace {
 
 // Pictures of replies and jobs are fetched through the image cache only: http and https, a size
