@@ -13,6 +13,8 @@
 #include "Views/Components/AppColor.h"
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/ViewHelpers.h"
+#include "Widgets/Button.h"
+#include "Widgets/EscapeKey.h"
 #include "Widgets/IconRegistry.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/NavigationController.h"
@@ -24,6 +26,24 @@
 #include <QClipboard>
 #include <QUrlQuery>
 #include <QGuiApplication>
+
+namespace {
+
+// Clicks the screen's own back button when it shows one; false when there is none.
+bool tapShownBackButton(BaseViewController* screen) {
+    for (ui::Button* button : screen->findChildren<ui::Button*>()) {
+        if (button->accessibleName() != QLatin1String("Back") || !button->isVisible() || !button->isEnabled()) continue;
+        // A screen inside this one answers for its own buttons.
+        QWidget* owner = button->parentWidget();
+        while (owner && !qobject_cast<BaseViewController*>(owner)) owner = owner->parentWidget();
+        if (owner != screen) continue;
+        button->click();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 BaseViewController::BaseViewController(QWidget* parent)
     : ui::ViewController(parent), userDefault(UserDefaultService::shared()), viewModel(TabbarViewModel::shared()) {}
@@ -42,6 +62,8 @@ void BaseViewController::viewDidLoad() {
         navigation->setNavigationBarHidden(true, false);
         navigation->setInteractivePopGestureEnabled(true);
     }
+    // Escape with nothing over the screen goes back as its back button does.
+    ui::setBackAction(this, [this] { return tapShownBackButton(this); });
     setupViews();
     setupRx();
 }

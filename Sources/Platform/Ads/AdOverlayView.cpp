@@ -1,5 +1,8 @@
 #include "AdOverlayView.h"
 
+#include "Widgets/EscapeKey.h"
+#include "Widgets/LayerFocus.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,6 +39,10 @@ AdOverlayView::AdOverlayView(AdCreative adCreative, QWidget* window) : QWidget(w
         " font-size: 16px; font-weight: bold; }"
         "QPushButton:hover { background: rgba(255,255,255,0.30); }"));
     connect(closeButtonView, &QPushButton::clicked, this, &AdOverlayView::closeRequested);
+    // The ad is the top layer while it shows: it holds the keys, Escape closes it before anything
+    // under it, and the focus goes back where it was when it closes.
+    ui::holdFocusWhileShown(this, [this] { return this; });
+    ui::setEscapeAction(this, [this] { Q_EMIT closeRequested(); });
 }
 
 void AdOverlayView::showOver(QWidget* window) {

@@ -18,4 +18,9 @@ void clearEscapeActionsWithin(QWidget* root);
 // Runs the Escape action for `window` as a key press would; false when nothing was closed.
 bool handleEscape(QWidget* window);
 
+// A screen's way back, as its back button goes: an Escape that finds nothing to close, that the
+// focused widget leaves alone and that comes while no layer holds the keys runs the action of the
+// innermost shown screen that has one. The action says whether it went back.
+void setBackAction(QWidget* screen, std::function<bool()> action);
+
 }  // namespace ui

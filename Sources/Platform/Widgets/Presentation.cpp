@@ -2,6 +2,7 @@
 
 #include "EscapeKey.h"
 #include "FocusDrop.h"
+#include "LayerFocus.h"
 #include "Screen.h"
 #include "Layout/ConstraintLayout.h"
 #include "ViewController.h"
@@ -135,6 +136,19 @@ protected:
 
 QWidget* topWindow(QWidget* from) { return from ? from->window() : nullptr; }
 
+// A presented screen holds the keys while it shows: the focus goes to the screen itself when it
+// takes the focus (a picker that reads keys), else to its first control, and back to the field
+// that had it once the screen is dismissed.
+void holdFocusWhilePresented(QWidget* layer, ViewController* controller) {
+    QPointer<ViewController> guard(controller);
+    holdFocusWhileShown(layer, [layer, guard]() -> QWidget* {
+        if (guard && guard->isVisible() && guard->isEnabled() && guard->focusPolicy() != Qt::NoFocus) return guard;
+        for (QWidget* w = layer->nextInFocusChain(); w && w != layer; w = w->nextInFocusChain())
+            if (layer->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return w;
+        return nullptr;
+    }, FocusBack::textFieldsOnly);
+}
+
 // Puts the bubble by its anchor inside the layer (the window's whole area): below it, or above
 // where there is room only there; never past the window's margins.
 void placeBubble(QWidget* layer, PopoverBubble* bubble, const ViewController* controller, const ViewController* presenter,
@@ -219,8 +233,9 @@ void Presentation::present(ViewController* presenter, ViewController* controller
         };
         setEscapeAction(layer, layer->tappedOutside);
         controller->beginAppearance(animated);
-        layer->show();
+        holdFocusWhilePresented(layer, controller);
         controller->show();
+        layer->show();
         layer->raise();
         if (animated) {
             bubble->setAlpha(0.0);
@@ -253,8 +268,9 @@ void Presentation::present(ViewController* presenter, ViewController* controller
         };
         setEscapeAction(layer, layer->tappedOutside);
         controller->beginAppearance(animated);
-        layer->show();
+        holdFocusWhilePresented(layer, controller);
         controller->show();
+        layer->show();
         layer->raise();
         if (!animated) {
             layer->dim = sheetDimAlpha;
@@ -287,8 +303,9 @@ void Presentation::present(ViewController* presenter, ViewController* controller
     controller->setParent(layer);
     controller->setGeometry(layer->rect());
     controller->beginAppearance(animated);
-    layer->show();
+    holdFocusWhilePresented(layer, controller);
     controller->show();
+    layer->show();
     layer->raise();
     if (animated) {
         auto* slide = new QPropertyAnimation(controller, "pos", layer);
@@ -316,7 +333,8 @@ void Presentation::dismiss(ViewController* controller, bool animated, std::funct
     if (controller->presented) Presentation::dismiss(controller->presented, false, {});
     QPointer<QWidget> layer = controller->presentationContainer;
     if (ViewController* presenter = controller->presenting) presenter->presented = nullptr;
-    dropFocusWithin(layer);
+    // The layer stays a moment while it goes: the keys go back to what had them now.
+    handFocusBack(layer);
     clearEscapeActionsWithin(layer);
     controller->beginDisappearance(animated);
     auto finish = [layer, controller = QPointer<ViewController>(controller), completion, animated] {
@@ -366,6 +384,10 @@ void Presentation::dismiss(ViewController* controller, bool animated, std::funct
     slide->setEndValue(QPoint(0, layer->height()));
     QObject::connect(slide, &QPropertyAnimation::finished, layer, finish);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Presentation::giveFocusBackTo(ViewController* controller, QWidget* widget) {
+    if (controller && controller->presentationContainer) ui::giveFocusBackTo(controller->presentationContainer, widget);
 }
 
 }  // namespace ui

@@ -14,6 +14,9 @@ class Presentation {
 public:
     static void present(ViewController* presenter, ViewController* controller, bool animated, std::function<void()> completion);
     static void dismiss(ViewController* controller, bool animated, std::function<void()> completion);
+    // A presented screen holds the keys while it shows and gives them back, when it is dismissed,
+    // to what had them before; or to `widget` once this names it.
+    static void giveFocusBackTo(ViewController* controller, QWidget* widget);
 };
 
 }  // namespace ui

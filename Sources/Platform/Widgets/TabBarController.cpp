@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "FocusDrop.h"
+#include "LayerFocus.h"
 
 #include <algorithm>
 #include "IconRegistry.h"
@@ -80,6 +81,8 @@ TabBarController::TabBarController(QWidget* parent) : ViewController(parent), ba
     dimming->setBackgroundColor(QColor(0, 0, 0, 204));
     dimming->hide();
     connect(bar, &TabBar::itemTapped, this, [this](int index) {
+        // No tab changes under a layer that holds the keys (a popup, a sheet, an ad).
+        if (isLayerShown(window())) return;
         setSelectedIndex(index);
         Q_EMIT didSelect(index);
     });

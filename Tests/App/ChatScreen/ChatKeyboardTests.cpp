@@ -51,20 +51,20 @@ TEST_F(ChatScreenFixture, ReturnSendsAsTheSendButtonDoesAndNoKeyTypedAfterItIsLo
     EXPECT_EQ(window->focusWidget(), text) << "the keys stay in the bar";
     EXPECT_EQ(ChatViewController::currentSendButtonState(), SendButtonState::send);
 
-    // While the reply is on its way, Return waits.
+    // While the reply is on its way, sending waits: Return ends the line instead.
     keyboard::press(window, Qt::Key_Return);
     settle();
     EXPECT_EQ(messageCount(storedChat("c1")), 1u);
     EXPECT_EQ(backend.requests("/chat").size(), 1u);
-    EXPECT_EQ(text->text(), QStringLiteral("Next"));
+    EXPECT_EQ(text->text(), QStringLiteral("Next\n"));
     advance(replyDelay);
     ASSERT_EQ(messageCount(storedChat("c1")), 2u);
 
-    keyboard::type(window, QStringLiteral(" question"));
+    keyboard::type(window, QStringLiteral("question"));
     keyboard::press(window, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
     ASSERT_EQ(messageCount(storedChat("c1")), 3u);
-    EXPECT_EQ(storedChat("c1")->messageList.last()->content, "Next question");
+    EXPECT_EQ(storedChat("c1")->messageList.last()->content, "Next\nquestion");
     advance(0.1);
     EXPECT_TRUE(text->text().isEmpty());
     advance(replyDelay);

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <utility>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -433,6 +435,9 @@ void ChatViewController::sendButtonTapped() {
         break;
     case SendButtonState::send:
         if (loading || submitting) return;
+        // The line a Return ended while sending waited ends the message, without a line break.
+        if (std::exchange(lineEndedWhileWaiting, false) && inputText().endsWith(QLatin1Char('\n')))
+            setInputText(inputText().chopped(1).toStdString());
         startLoading();
         checkAccessTokenAndSend(false);
         return;
@@ -482,7 +487,16 @@ bool ChatViewController::shouldChangeInputText(const QString&) {
 
 void ChatViewController::returnKeyPressed() {
     if (speechToTextService->isRunning() || sendButtonState != SendButtonState::send || inputText().isEmpty()) return;
-    if (loading || submitting || isProcessing) return;
+    if (loading || submitting || isProcessing) {
+        // Sending waits (the send button shows it): the Return ends the line typed since the last
+        // send instead, once, so the lines stay apart and go together when sending is back.
+        auto* text = inputChatView->inputTextView.get();
+        const int at = text->textCursor().position();
+        if (textTypedSinceSend().isEmpty() || at == 0 || inputText().at(at - 1) == QLatin1Char('\n')) return;
+        text->insertPlainText(QStringLiteral("\n"));
+        lineEndedWhileWaiting = true;
+        return;
+    }
     sendButtonTapped();
 }
 

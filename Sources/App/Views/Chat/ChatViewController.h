@@ -117,7 +117,8 @@ public:
     // Send button and dictation.
     void sendButtonTapped();
     // Return in the bar: the send button's "send" when it offers it, and nothing while dictation
-    // runs or a message or its reply is on its way.
+    // runs. While a message or its reply is on its way sending waits, and Return starts a new line
+    // after what was typed since, so that the next line never runs into it.
     void returnKeyPressed();
     void startSpeechInput();
     void handleSpeechResult(const std::string& text, const std::optional<Error>& error);
@@ -127,6 +128,9 @@ public:
     // Sending.
     void startLoading();
     void stopLoading();
+    // A reply pending (the pending row shows): the send button looks disabled and takes no taps
+    // until it comes, as while loading.
+    void setProcessing(bool processing);
     bool isLoading() const { return loading; }
     void checkAccessTokenAndSend(bool isGreeting);
     void fetchAccessToken(std::int64_t now);
@@ -212,6 +216,7 @@ private:
     bool isTextMode = true;
     bool isCanTapImage = true;
     bool isProcessing = false;
+    bool lineEndedWhileWaiting = false;  // a Return typed a line break while sending waited
     bool isKeyboardShowing = false;
     bool isDeinit = false;
     ChatInputMode chatMode = ChatInputMode::collapsed;

@@ -28,6 +28,7 @@
 #include "Widgets/NavigationController.h"
 #include "Widgets/ActivityIndicator.h"
 #include "Widgets/ImageView.h"
+#include "Widgets/Presentation.h"
 #include "Widgets/Spring.h"
 #include "Widgets/Toast.h"
 #include "Widgets/ViewController.h"
@@ -211,6 +212,9 @@ void ChatViewController::presentActionPopup() {
     popup->popover.backgroundColor = AppColor::surface;
     popup->setDelegate(this);
     present(popup, true);
+    // Whatever had the keys before (the menu's button, or nothing after a click), the bar has them
+    // once the menu is done with: after a rename, a delete that was cancelled or no choice at all.
+    ui::Presentation::giveFocusBackTo(popup, inputChatView->inputTextView.get());
 }
 
 void ChatViewController::didTapRename() { renameChat(); }

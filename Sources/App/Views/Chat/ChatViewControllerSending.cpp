@@ -34,7 +34,12 @@ void ChatViewController::startLoading() {
 void ChatViewController::stopLoading() {
     loading = false;
     loadingView->stopAnimating();
-    inputChatView->sendButton->setEnabled(true);
+    inputChatView->sendButton->setEnabled(!isProcessing);
+}
+
+void ChatViewController::setProcessing(bool processing) {
+    isProcessing = processing;
+    inputChatView->sendButton->setEnabled(!loading && !isProcessing);
 }
 
 void ChatViewController::checkAccessTokenAndSend(bool isGreeting) {
@@ -160,7 +165,7 @@ void ChatViewController::showFailure(const Error& error) {
 void ChatViewController::sendAfterStoring() {
     if (userDefault.isOnHaptic()) HapticsManager::playLightImpact();
     audioService.setAudioPlayer(nullptr);
-    isProcessing = true;
+    setProcessing(true);
     runAfterDelay(0.1, [this] { resetInputBar(); });
     sendStoredConversation();
 }
@@ -189,7 +194,7 @@ void ChatViewController::logReplySuccess() {
 bool ChatViewController::isMuted() const { return userDefault.voiceConfig().isMute; }
 
 void ChatViewController::handleGreetingReply(const Result<MessageModel>& result) {
-    isProcessing = false;
+    setProcessing(false);
     chatTableView->reloadData();
     if (!result.ok()) return handleReplyError(result.error());
     oxulog::line("===> greeting reply: " + result.value().id);
@@ -200,7 +205,7 @@ void ChatViewController::handleGreetingReply(const Result<MessageModel>& result)
 }
 
 void ChatViewController::handleChatReply(const Result<MessageModel>& result) {
-    isProcessing = false;
+    setProcessing(false);
     chatTableView->reloadData();
     if (!result.ok()) return handleReplyError(result.error());
     oxulog::line("===> chat reply: " + result.value().id);
@@ -211,7 +216,7 @@ void ChatViewController::handleChatReply(const Result<MessageModel>& result) {
 }
 
 void ChatViewController::handleImageReply(const Result<std::string>& result) {
-    isProcessing = false;
+    setProcessing(false);
     chatTableView->reloadData();
     if (!result.ok()) return handleReplyError(result.error());
     oxulog::line("===> image reply: " + result.value());

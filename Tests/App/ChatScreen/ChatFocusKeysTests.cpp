@@ -1,0 +1,146 @@
+// The conversation worked with keys only: the focus comes back to the bar after the header's menu,
+// Escape goes back, and Return while a reply is pending keeps the lines typed apart.
+
+#include "ChatScreenFixture.h"
+#include "KeyboardInput.h"
+
+#include "Views/Components/ChatHeader.h"
+#include "Views/Popup/ActionChatPopup.h"
+#include "Views/Popup/NotificationPopup.h"
+#include "Views/Popup/UpdateTitleChatPopup.h"
+
+class ChatFocusKeys : public ChatScreenFixture {
+protected:
+    QWidget* bar() const { return screen->inputChatView->inputTextView.get(); }
+    QWidget* focused() const { return window->focusWidget(); }
+
+    // Moves the focus back through the window's controls with Shift+Tab until it is on target.
+    bool backtabTo(QWidget* target) {
+        for (int i = 0; i < 40 && focused() != target; ++i) keyboard::press(window, Qt::Key_Backtab);
+        return focused() == target;
+    }
+};
+
+TEST_F(ChatFocusKeys, TheHeaderMenuGivesTheKeysBackToTheBarAfterARenameADeleteOrNoChoice) {
+    storeChat("c1", {});
+    open("c1");
+    ASSERT_EQ(focused(), bar());
+    struct Case {
+        const char* name;
+        std::function<void()> chooseInMenu;  // with the focus on the menu's first row
+    };
+    const Case cases[] = {
+        {"no choice: Escape closes the menu", [&] { keyboard::press(window, Qt::Key_Escape); }},
+        {"rename, then Return",
+         [&] {
+             keyboard::press(window, Qt::Key_Return);
+             advance(0.5);
+             ASSERT_TRUE(screen->updateTitleChatPopup->isVisible());
+             ASSERT_EQ(focused(), screen->updateTitleChatPopup->titleChatTextView.get());
+             keyboard::type(window, QStringLiteral(" trip"));
+             advance(0.4);  // past the Rename button's throttle
+             keyboard::press(window, Qt::Key_Return);
+         }},
+        {"rename, then Escape",
+         [&] {
+             keyboard::press(window, Qt::Key_Return);
+             advance(0.5);
+             ASSERT_TRUE(screen->updateTitleChatPopup->isVisible());
+             keyboard::press(window, Qt::Key_Escape);
+         }},
+        {"delete, then Escape on the confirmation",
+         [&] {
+             keyboard::press(window, Qt::Key_Down);
+             keyboard::press(window, Qt::Key_Return);
+             advance(0.5);
+             ASSERT_TRUE(screen->notificationPopup->isVisible());
+             ASSERT_TRUE(screen->notificationPopup->isAncestorOf(focused()));
+             keyboard::press(window, Qt::Key_Escape);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(backtabTo(screen->headerView->actionButton.get()));
+        keyboard::press(window, Qt::Key_Space);
+        settle();
+        auto* menu = qobject_cast<ActionChatPopup*>(screen->presenter()->presentedViewController());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isAncestorOf(focused())) << "the menu holds the keys";
+        ASSERT_NO_FATAL_FAILURE(c.chooseInMenu());
+        advance(0.5);
+        EXPECT_EQ(screen->presenter()->presentedViewController(), nullptr);
+        EXPECT_FALSE(screen->updateTitleChatPopup->isVisible());
+        EXPECT_FALSE(screen->notificationPopup->isVisible());
+        EXPECT_EQ(focused(), bar()) << "the bar has the keys again";
+        keyboard::type(window, QStringLiteral("next"));
+        EXPECT_EQ(screen->inputChatView->inputTextView->text(), QStringLiteral("next"));
+        screen->inputChatView->inputTextView->setText(QString());
+        advance(1);
+    }
+    EXPECT_EQ(storedChat("c1")->title, "Weekend in Lisbon trip");
+}
+
+// Escape with nothing over the screen is its back button; with a popup shown it closes the popup.
+TEST_F(ChatFocusKeys, EscapeOnAPushedConversationClosesWhatIsOverItAndOtherwiseGoesBack) {
+    storeChat("c1", {});
+    ChatViewController::Dependencies deps;
+    recognizer = std::make_shared<ScriptedSpeechRecognizer>();
+    deps.speechToTextService = std::make_unique<SpeechToTextService>(recognizer, std::make_shared<TestMicrophone>());
+    screen = new ChatViewController(std::move(deps));
+    screen->setConversation("c1", "");
+    auto* root = new ui::ViewController();
+    navigation = new ui::NavigationController(root);
+    window->show();
+    ui::setRootViewController(window, navigation);
+    QApplication::setActiveWindow(window);
+    settle();
+    navigation->pushViewController(screen, false);
+    settle();
+    advance(0.7);
+    ASSERT_EQ(focused(), bar());
+
+    screen->showUpdateTitleChatPopup("c1", "Weekend in Lisbon");
+    settle();
+    keyboard::press(window, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(screen->updateTitleChatPopup->isVisible());
+    EXPECT_EQ(navigation->topViewController(), screen.data()) << "Escape closed the popup only";
+
+    keyboard::press(window, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(navigation->topViewController(), root) << "Escape went back";
+    EXPECT_TRUE(waitUntil([&] { return !screen; }, 5000));
+}
+
+// While a reply is pending the send button shows that sending waits; a Return then ends the line,
+// so quick lines stay apart, and once the reply is in one Return sends them as they read.
+TEST_F(ChatFocusKeys, ReturnWhileAReplyIsPendingKeepsTheLinesApartAndSendsThemOnceItIsIn) {
+    storeChat("c1", {});
+    open("c1");
+    auto* text = screen->inputChatView->inputTextView.get();
+    auto* send = screen->inputChatView->sendButton.get();
+    keyboard::type(window, QStringLiteral("message one"));
+    keyboard::press(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
+    advance(0.1);
+    EXPECT_FALSE(send->isEnabled()) << "the send button shows that sending waits";
+
+    keyboard::type(window, QStringLiteral("message two"));
+    keyboard::press(window, Qt::Key_Return);
+    keyboard::type(window, QStringLiteral("message three"));
+    keyboard::press(window, Qt::Key_Return);
+    keyboard::press(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(text->text(), QStringLiteral("message two\nmessage three\n"));
+    EXPECT_EQ(backend.requests("/chat").size(), 1u);
+    EXPECT_FALSE(send->isEnabled());
+
+    advance(replyDelay);
+    ASSERT_EQ(storedChat("c1")->messageList.size(), 2u);
+    EXPECT_TRUE(send->isEnabled());
+    keyboard::press(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
+    ASSERT_EQ(storedChat("c1")->messageList.size(), 3u);
+    EXPECT_EQ(storedChat("c1")->messageList.last()->content, "message two\nmessage three");
+    advance(replyDelay);
+}
