@@ -26,15 +26,7 @@ class LayerKeys : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        auto& config = RemoteConfigManagerImpl::shared();
-        rating = config.ratingPublisher.value();
-        ads = config.adsConfigPublisher.value();
-        RatingPopupRCModel noHomeRating = rating;
-        noHomeRating.home.enable = false;
-        AdsConfigModel noAds = ads;
-        noAds.interstital.enable = false;
-        config.ratingPublisher.accept(noHomeRating);
-        config.adsConfigPublisher.accept(noAds);
+        turnOffInterstitialAds();
         URLOpener::shared().setHandler([](const QUrl&) { return true; });
         ui::ShareSheet::setSaveLocationProvider([](const QString&) { return QString(); });
         tabbar = new TabbarViewController();
@@ -49,9 +41,6 @@ protected:
         ui::ShareSheet::setSaveLocationProvider(nullptr);
         currentModelVersion.reset();
         pendingModelVersion.reset();
-        auto& config = RemoteConfigManagerImpl::shared();
-        config.ratingPublisher.accept(rating);
-        config.adsConfigPublisher.accept(ads);
         ShellFixture::TearDown();
     }
 
@@ -79,8 +68,6 @@ protected:
         EXPECT_EQ(tabbar->selectedIndex(), 0);
     }
 
-    RatingPopupRCModel rating;
-    AdsConfigModel ads;
     TabbarViewController* tabbar = nullptr;
     TabHomeViewController* home = nullptr;
 };

@@ -253,17 +253,8 @@ TEST_F(PopupHosting, APopupTakesTheKeysFromTheBarAndGivesThemBackWhenItCloses) {
              return shown ? static_cast<QWidget*>(shown->okButton.get()) : nullptr;
          }, Qt::Key_Return},
     };
-    // Only the popups the cases show: the home tab's own review prompt and ads would take the
-    // keys whenever their timers fire on a slow machine.
-    auto& config = RemoteConfigManagerImpl::shared();
-    const RatingPopupRCModel rating = config.ratingPublisher.value();
-    const AdsConfigModel ads = config.adsConfigPublisher.value();
-    RatingPopupRCModel noHomeRating = rating;
-    noHomeRating.home.enable = false;
-    AdsConfigModel noAds = ads;
-    noAds.interstital.enable = false;
-    config.ratingPublisher.accept(noHomeRating);
-    config.adsConfigPublisher.accept(noAds);
+    // Only what the test looks at: ads stay away (the fixture keeps the home tab's review prompt away).
+    turnOffInterstitialAds();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Host h(window);
@@ -294,6 +285,4 @@ TEST_F(PopupHosting, APopupTakesTheKeysFromTheBarAndGivesThemBackWhenItCloses) {
         EXPECT_EQ(bar->text(), QStringLiteral("ok"));
         bar->setText(QString());
     }
-    config.ratingPublisher.accept(rating);
-    config.adsConfigPublisher.accept(ads);
 }

@@ -53,6 +53,17 @@ protected:
         oxulog::setSink(previousSink);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (ratingBefore) RemoteConfigManagerImpl::shared().ratingPublisher.accept(*ratingBefore);
+        if (adsBefore) RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(*adsBefore);
+    }
+
+    // Interstitial ads come up on timers of their own as screens appear; a test that is not about
+    // them turns them off so that none takes the keys or dims the tab bar mid-test.
+    void turnOffInterstitialAds() {
+        auto& config = RemoteConfigManagerImpl::shared();
+        if (!adsBefore) adsBefore = config.adsConfigPublisher.value();
+        AdsConfigModel noAds = *adsBefore;
+        noAds.interstital.enable = false;
+        config.adsConfigPublisher.accept(noAds);
     }
 
     bool logged(const std::string& line) const { return std::find(logs.begin(), logs.end(), line) != logs.end(); }
@@ -77,6 +88,7 @@ protected:
 
     QPointer<ui::Window> window;
     std::optional<RatingPopupRCModel> ratingBefore;
+    std::optional<AdsConfigModel> adsBefore;
     std::vector<std::string> logs;
     oxulog::Sink previousSink;
 };

@@ -191,16 +191,8 @@ TEST_F(WindowSizes, BothTabsInputBarsKeepToTheHomeColumn) {
 // down to it (no band under the bar), and on a wide window the list keeps to the same centred
 // column as the bar.
 TEST_F(WindowSizes, ALaterLaunchShowsTheChatTabsBarRightOnTheTabBarAndItsListInTheColumn) {
-    // Only what the test looks at: the home tab's own review prompt and ads stay away.
-    auto& config = RemoteConfigManagerImpl::shared();
-    const RatingPopupRCModel rating = config.ratingPublisher.value();
-    const AdsConfigModel ads = config.adsConfigPublisher.value();
-    RatingPopupRCModel noHomeRating = rating;
-    noHomeRating.home.enable = false;
-    AdsConfigModel noAds = ads;
-    noAds.interstital.enable = false;
-    config.ratingPublisher.accept(noHomeRating);
-    config.adsConfigPublisher.accept(noAds);
+    // Only what the test looks at: ads stay away (the fixture keeps the home tab's review prompt away).
+    turnOffInterstitialAds();
     auto& userDefault = UserDefaultService::shared();
     const bool firstLaunch = userDefault.isFirstLaunch();
     userDefault.setIsFirstLaunch(false);
@@ -256,8 +248,6 @@ TEST_F(WindowSizes, ALaterLaunchShowsTheChatTabsBarRightOnTheTabBarAndItsListInT
     }
     userDefault.setIsFirstLaunch(firstLaunch);
     chatList.accept(storedList);
-    config.ratingPublisher.accept(rating);
-    config.adsConfigPublisher.accept(ads);
 }
 
 // Continue keeps 26 above the bottom margin while the window is taller than 375:667 and 20 when
