@@ -23,8 +23,11 @@ AudioPlayer::AudioPlayer(QByteArray bytes, QString fileTypeHint)
 AudioPlayer::~AudioPlayer() {
     stop();
     // The GStreamer pipeline may still be delivering into the player; let the event loop
-    // finish with it before it goes.
+    // finish with it before it goes. Its decoder goes first, while the player is whole: left to
+    // the player's own teardown, Qt 6.4 tells the half-destroyed player of every decoder pad
+    // removed and crashes.
     if (player) {
+        player->setSourceDevice(nullptr);
         player->setParent(nullptr);
         player->deleteLater();
     }

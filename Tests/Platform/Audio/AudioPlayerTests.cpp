@@ -4,6 +4,8 @@
 #include "EventLoop.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMediaDevices>
 
 #include <gtest/gtest.h>
@@ -100,4 +102,23 @@ TEST(AudioPlayer, AStoppedOrDestroyedClipReportsNothing) {
     waitUntil([] { return false; }, 4500);
     EXPECT_FALSE(stoppedOutcome.done());
     EXPECT_FALSE(destroyedOutcome.done());
+}
+
+// A clip destroyed at any moment of its life, while its decoder is still setting up, playing or
+// just done, goes without a crash: its decoder is torn down before the player itself.
+TEST(AudioPlayer, ClipsDestroyedAtAnyMomentGoWithoutACrash) {
+    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output: a clip ends in an error at once";
+    audiofixtures::SoundServerLock soundServer;
+    for (int round = 0; round < 8; ++round) {
+        for (int afterMs : {0, 5, 20, 60, 150}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", destroyed after " << afterMs << " ms");
+            auto made = AudioPlayer::fromResource(QStringLiteral(":/Audio/nova.mp3"));
+            ASSERT_TRUE(made);
+            auto player = std::move(made).value();
+            player->play();
+            if (afterMs > 0) waitUntil([] { return false; }, afterMs);
+            player.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
