@@ -54,6 +54,17 @@ QStringList keptCopies() {
         .entryList({QStringLiteral("chat-history.sqlite3.corrupt-*")}, QDir::Files | QDir::Dirs);
 }
 
+// Launches the app into the fixture's window, with no app-open ad, and hands back its navigation.
+void launchInto(AppDelegate& delegate, QWidget* window, ui::NavigationController*& navigation) {
+    delegate.makeWindow = [window] { return window; };
+    delegate.showAppOpenAd = [] { return rx::Observable<bool>::just(false); };
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    ASSERT_TRUE(waitUntil([&] { return delegate.isLaunchFinished(); }, 5000));
+    delegate.window = nullptr;  // the fixture owns the window
+    navigation = qobject_cast<ui::NavigationController*>(ui::rootViewController(window));
+    ASSERT_NE(navigation, nullptr);
+}
+
 }  // namespace
 
 class ChatHistoryNoticeAtLaunch : public ShellFixture, public ::testing::WithParamInterface<NoticeCase> {
@@ -74,13 +85,8 @@ TEST_P(ChatHistoryNoticeAtLaunch, TheMainScreenTellsOnceWithTheFileName) {
     UserDefaultService::shared().setIsFirstLaunch(false);
 
     AppDelegate delegate;
-    delegate.makeWindow = [this] { return window.data(); };
-    delegate.showAppOpenAd = [] { return rx::Observable<bool>::just(false); };
-    ASSERT_TRUE(delegate.didFinishLaunching());
-    ASSERT_TRUE(waitUntil([&] { return delegate.isLaunchFinished(); }, 5000));
-    delegate.window = nullptr;  // the fixture owns the window
-    auto* navigation = qobject_cast<ui::NavigationController*>(ui::rootViewController(window));
-    ASSERT_NE(navigation, nullptr);
+    ui::NavigationController* navigation = nullptr;
+    ASSERT_NO_FATAL_FAILURE(launchInto(delegate, window, navigation));
 
     // The launch look hands over to the main screen.
     time.advance(RootViewController::routeDelay);
@@ -167,13 +173,8 @@ TEST_F(ChatHistoryNoticeUnderQuestions, TheNoticeWaitsForTheQuestionToBeAnswered
     VirtualTime time;
     UserDefaultService::shared().setIsFirstLaunch(false);
     AppDelegate delegate;
-    delegate.makeWindow = [this] { return window.data(); };
-    delegate.showAppOpenAd = [] { return rx::Observable<bool>::just(false); };
-    ASSERT_TRUE(delegate.didFinishLaunching());
-    ASSERT_TRUE(waitUntil([&] { return delegate.isLaunchFinished(); }, 5000));
-    delegate.window = nullptr;  // the fixture owns the window
-    auto* navigation = qobject_cast<ui::NavigationController*>(ui::rootViewController(window));
-    ASSERT_NE(navigation, nullptr);
+    ui::NavigationController* navigation = nullptr;
+    ASSERT_NO_FATAL_FAILURE(launchInto(delegate, window, navigation));
 
     // The app becomes active and asks about tracking over the launch look.
     delegate.applicationDidBecomeActive();
