@@ -49,6 +49,18 @@ protected:
         };
         return popup;
     }
+
+    // A shown popup whose title reads start, with the keys and the cursor at its end.
+    UpdateTitleChatPopup* titleReading(std::int64_t limit, const QString& start) {
+        auto* popup = make(limit);
+        popup->show();
+        stage.settle();
+        ui::TextView* text = popup->titleChatTextView;
+        text->setText(start);
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        return popup;
+    }
 };
 
 }  // namespace
@@ -145,13 +157,8 @@ TEST_F(RenamePopupTest, AtTheLimitACharacterTypedInPartsIsRefusedWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* popup = make(60);
-        popup->show();
-        stage.settle();
+        auto* popup = titleReading(60, c.start);
         ui::TextView* text = popup->titleChatTextView;
-        text->setText(c.start);
-        text->setFocus();
-        text->moveCursor(QTextCursor::End);
         keyboard::typeCodePoints(text, c.typed);
         QCoreApplication::processEvents();
         EXPECT_EQ(text->text(), c.result) << text->text().toStdString();
@@ -192,13 +199,8 @@ TEST_F(RenamePopupTest, FlagsThatPairAcrossTheJoinCountAsTheWholeTitleShowsThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* popup = make(c.limit);
-        popup->show();
-        stage.settle();
+        auto* popup = titleReading(c.limit, c.start);
         ui::TextView* text = popup->titleChatTextView;
-        text->setText(c.start);
-        text->setFocus();
-        text->moveCursor(QTextCursor::End);
         if (!c.typed.isEmpty()) QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, c.typed, Qt::NoModifier);
         if (!c.pasted.isEmpty()) {
             QGuiApplication::clipboard()->setText(c.pasted);

@@ -65,6 +65,12 @@ void launchInto(AppDelegate& delegate, QWidget* window, ui::NavigationController
     ASSERT_NE(navigation, nullptr);
 }
 
+// The main screen once it is on top and on screen; nullptr before.
+TabbarViewController* mainScreenOn(ui::NavigationController* navigation) {
+    auto* tabbar = qobject_cast<TabbarViewController*>(navigation->topViewController());
+    return tabbar && tabbar->isOnScreen() ? tabbar : nullptr;
+}
+
 }  // namespace
 
 class ChatHistoryNoticeAtLaunch : public ShellFixture, public ::testing::WithParamInterface<NoticeCase> {
@@ -91,10 +97,7 @@ TEST_P(ChatHistoryNoticeAtLaunch, TheMainScreenTellsOnceWithTheFileName) {
     // The launch look hands over to the main screen.
     time.advance(RootViewController::routeDelay);
     TabbarViewController* tabbar = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        tabbar = qobject_cast<TabbarViewController*>(navigation->topViewController());
-        return tabbar && tabbar->isOnScreen();
-    }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return (tabbar = mainScreenOn(navigation)) != nullptr; }, 10000));
 
     QString notice;
     if (c.told) {
@@ -184,10 +187,7 @@ TEST_F(ChatHistoryNoticeUnderQuestions, TheNoticeWaitsForTheQuestionToBeAnswered
     // The main screen comes up beneath the question, with the notice.
     time.advance(RootViewController::routeDelay);
     TabbarViewController* tabbar = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        tabbar = qobject_cast<TabbarViewController*>(navigation->topViewController());
-        return tabbar && tabbar->isOnScreen();
-    }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return (tabbar = mainScreenOn(navigation)) != nullptr; }, 10000));
     auto notices = [&] { return tabbar->findChildren<QWidget*>(QStringLiteral("ui.toast")); };
     ASSERT_TRUE(waitUntil([&] { return notices().size() == 1; }));
 
