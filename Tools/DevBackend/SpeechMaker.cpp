@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +31,14 @@ std::string toneWav(double seconds = 0.6, int rate = 16000) {
            le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(static_cast<std::uint32_t>(data.size())) + data;
 }
 
+void ignoreBrokenPipes() {
+    static const bool ignored = [] {
+        signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
+
 std::string espeakVoice(const std::string& voice) {
     if (voice == "echo") return "en-us+m3";
     if (voice == "nova") return "en-us+f3";
@@ -38,7 +48,8 @@ std::string espeakVoice(const std::string& voice) {
 
 }  // namespace
 
-std::optional<std::string> SpeechMaker::run(const std::vector<std::string>& argv, const std::string& input) {
+std::optional<std::string> SpeechMaker::run(const std::vector<std::string>& argv, const std::string& input,
+                                            std::chrono::milliseconds timeLimit) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -51,11 +62,23 @@ std::optional<std::string> SpeechMaker::run(const std::vector<std::string>& argv
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The backend blocks its ending signals in every thread and ignores SIGPIPE; a tool started
+    // with either would outlive a plain kill or never notice a closed pipe.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, reset;
+    sigemptyset(&none);
+    sigemptyset(&reset);
+    for (int number : {SIGPIPE, SIGTERM, SIGINT, SIGHUP}) sigaddset(&reset, number);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &reset);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -64,38 +87,57 @@ std::optional<std::string> SpeechMaker::run(const std::vector<std::string>& argv
         close(out[0]);
         return std::nullopt;
     }
-    // Write stdin and read stdout together so neither pipe can fill up and stall the tool.
-    signal(SIGPIPE, SIG_IGN);
-    std::string result;
-    std::size_t written = 0;
+    // Our end of both pipes never blocks: the tool reads its input only as fast as its output is
+    // taken, so a write that waited for all of the input to go in would wait forever.
+    ignoreBrokenPipes();
+    fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
+    fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
     int inFd = in[1];
     if (input.empty()) {
         close(inFd);
         inFd = -1;
     }
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    std::string result;
+    std::size_t written = 0;
+    bool finished = false;
     char buffer[65536];
-    for (;;) {
+    while (!finished) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
         pollfd fds[2] = {{out[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
-        if (poll(fds, inFd >= 0 ? 2 : 1, 20000) <= 0) break;
-        if (inFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        const int ready = poll(fds, inFd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        if (inFd >= 0 && fds[1].revents != 0) {
             const ssize_t n = write(inFd, input.data() + written, input.size() - written);
             if (n > 0) written += static_cast<std::size_t>(n);
-            if (n <= 0 || written == input.size()) {
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
                 close(inFd);
                 inFd = -1;
             }
         }
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            result.append(buffer, static_cast<std::size_t>(n));
+        if (fds[0].revents != 0) {
+            for (;;) {
+                const ssize_t n = read(out[0], buffer, sizeof buffer);
+                if (n > 0) {
+                    result.append(buffer, static_cast<std::size_t>(n));
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+                finished = true;  // end of output, or an error reading it
+                break;
+            }
+            if (result.size() > maxOutputBytes) break;
         }
     }
     if (inFd >= 0) close(inFd);
     close(out[0]);
+    // A tool that overran its time or its output is ended; one that closed its output is waited for.
+    if (!finished) kill(pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || result.empty()) return std::nullopt;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || result.empty()) return std::nullopt;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,5 +14,8 @@ public:
     static std::string mp3ForText(const std::string& text, const std::string& voice);
     static std::string silentFrames(int frames = 20);
     // Runs argv[0] (looked up in PATH) with input on stdin; the stdout bytes, or none on failure.
-    static std::optional<std::string> run(const std::vector<std::string>& argv, const std::string& input);
+    // A tool still running after timeLimit, or writing more than maxOutputBytes, is killed.
+    static std::optional<std::string> run(const std::vector<std::string>& argv, const std::string& input,
+                                          std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
+    static constexpr std::size_t maxOutputBytes = 64 * 1024 * 1024;
 };

@@ -1,3 +1,4 @@
+#include "AudioFixtures.h"
 #include "ChatScreenFixture.h"
 #include "PngWriter.h"
 #include "Widgets/Label.h"
@@ -13,12 +14,15 @@
 #include "Views/Popup/UpdateTitleChatPopup.h"
 
 #include "Analytics/Analytics.h"
+#include "Audio/AudioPlayer.h"
 #include "Dispatch/TestScheduler.h"
 #include "Services/ChatHistoryStore.h"
 #include "Widgets/ActivityIndicator.h"
 #include "Widgets/Label.h"
 
 #include <QBuffer>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -874,4 +878,29 @@ TEST_F(ChatScreenFixture, MutingWhileAReplyIsReadStopsTheAudio) {
     settle();
     EXPECT_EQ(screen->audioService.audioPlayer(), nullptr);
     EXPECT_TRUE(UserDefaultService::shared().voiceConfig().isMute);
+}
+
+// A reply of a few thousand characters is spoken by the local backend and played whole: its
+// speech comes back as one clip of real length, not the tone or silence of a failed tool.
+TEST_F(ChatScreenFixture, ALongReplyIsReadAloudEndToEnd) {
+    if (!audiofixtures::haveTools()) GTEST_SKIP() << "espeak-ng, sox or lame missing";
+    std::string reply;
+    for (int sentence = 0; reply.size() < 2000; ++sentence)
+        reply += "Sentence " + std::to_string(sentence) + " of a long answer about the tides. ";
+    storeChat("c1", {message("a", "assistant", reply)});
+    ModelManagerImpl::shared().setVoiceConfig(VoiceConfigModel{"onyx", false});
+    open("c1");
+    ChatViewController::lastSpeechAudio().reset();
+    for (const ui::ContextMenuAction& action : screen->contextMenuActions(ui::IndexPath{0, 0}))
+        if (action.title == QStringLiteral("Read")) action.handler();
+    advance(0.35);
+    ASSERT_TRUE(waitFor([&] { return ChatViewController::lastSpeechAudio().has_value(); }, 60000)) << "the reply was never spoken";
+    const std::string& audio = *ChatViewController::lastSpeechAudio();
+    // espeak-ng speaks about 15 characters a second; at 48 kbit/s that is well over 300 kB here.
+    EXPECT_GT(audio.size(), 300'000u);
+    ASSERT_EQ(backend.requests("/tts").size(), 1u);
+    EXPECT_EQ(Json::parse(backend.requests("/tts")[0].body)["input"].get<std::string>(), reply);
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        EXPECT_TRUE(waitFor([&] { return screen->audioService.audioPlayer() && screen->audioService.audioPlayer()->isPlaying(); }));
+    }
 }

@@ -1,12 +1,23 @@
+#include "AudioFixtures.h"
 #include "ChatResponder.h"
 #include "EventLoop.h"
 #include "LoopbackBackend.h"
 #include "Network/HttpClient.h"
 #include "SpeechMaker.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <optional>
+
+#include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +41,31 @@ HttpRequest chat(const LoopbackBackend& b, const std::string& token, const std::
 Json plainChat(const std::string& text) {
     return Json{{"model", "m1"}, {"messages", Json::array({Json{{"role", "developer"}, {"content", "S"}},
                                                            Json{{"role", "user"}, {"content", text}}})}};
+}
+
+bool isMp3(const std::string& bytes) {
+    if (bytes.size() < 4) return false;
+    // An MP3 starts with an ID3 tag or a frame sync.
+    return bytes.rfind("ID3", 0) == 0 ||
+           (static_cast<unsigned char>(bytes[0]) == 0xff && (static_cast<unsigned char>(bytes[1]) & 0xe0) == 0xe0);
+}
+
+// The speech tools this process started that are still there (running or unreaped).
+QStringList speechToolsLeft() {
+    QStringList left;
+    const QString self = QString::number(getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (comm) state ppid ...": the name may hold spaces, so read after its last ')'.
+        const QString line = QString::fromUtf8(stat.readAll());
+        const auto close = line.lastIndexOf(QLatin1Char(')'));
+        const QString name = line.mid(line.indexOf(QLatin1Char('(')) + 1, close - line.indexOf(QLatin1Char('(')) - 1);
+        const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
+        if (rest.size() > 1 && rest[1] == self && (name == "lame" || name == "espeak-ng" || name == "sleep"))
+            left << name + " " + entry;
+    }
+    return left;
 }
 
 }  // namespace
@@ -168,14 +204,76 @@ TEST(DevBackend, SpeechIsMp3AndNeedsAKey) {
     EXPECT_EQ(call(HttpRequest::post(backend.url("/tts"), {{"Content-Type", "application/json"}}, body.dump())).statusCode, 401);
     auto r = call(HttpRequest::post(backend.url("/tts"), {{"Content-Type", "application/json"}, {"Authorization", "Bearer k"}}, body.dump()));
     ASSERT_EQ(r.statusCode, 200);
-    ASSERT_GE(r.body.size(), 4u);
-    // An MP3 starts with an ID3 tag or a frame sync.
-    const bool id3 = r.body.rfind("ID3", 0) == 0;
-    const bool sync = static_cast<unsigned char>(r.body[0]) == 0xff && (static_cast<unsigned char>(r.body[1]) & 0xe0) == 0xe0;
-    EXPECT_TRUE(id3 || sync);
+    EXPECT_TRUE(isMp3(r.body));
     const std::string silent = SpeechMaker::silentFrames(2);
     EXPECT_EQ(silent.size(), 834u);
     EXPECT_EQ(static_cast<unsigned char>(silent[417]), 0xff);
+}
+
+// The encoder takes its input only as fast as its output is read: a long text must not leave the
+// request waiting on a full pipe. Every voice is asked at once for each length.
+TEST(DevBackend, LongTextsAreSpokenInEveryVoiceAndLeaveNoToolBehind) {
+    if (!audiofixtures::haveTools()) GTEST_SKIP() << "espeak-ng, sox or lame missing";
+    LoopbackBackend backend;
+    const std::string sentence = "The harbour lights came on one by one as the boats came home. ";
+    std::size_t shortestSpeech = 0;
+    for (const std::size_t length : {100u, 300u, 2000u, 4000u}) {
+        std::string text;
+        while (text.size() < length) text += sentence;
+        text.resize(length);
+        std::map<std::string, std::optional<Result<HttpResponse>>> answers;
+        for (const char* voice : {"alloy", "echo", "nova", "onyx"}) {
+            const Json body{{"model", "tts-1"}, {"input", text}, {"voice", voice}};
+            HttpRequest request = HttpRequest::post(backend.url("/tts"), {{"Content-Type", "application/json"}, {"Authorization", "Bearer k"}},
+                                                    body.dump());
+            HttpClient::shared().send(std::move(request), [&answers, voice](Result<HttpResponse> r) { answers[voice] = std::move(r); });
+        }
+        waitUntil([&] { return answers.size() == 4; }, 60000);
+        for (const char* voice : {"alloy", "echo", "nova", "onyx"}) {
+            SCOPED_TRACE(std::to_string(length) + " characters in " + voice);
+            const auto& answer = answers[voice];
+            ASSERT_TRUE(answer.has_value()) << "no answer";
+            ASSERT_TRUE(answer->ok()) << answer->error().message;
+            EXPECT_EQ(answer->value().statusCode, 200);
+            EXPECT_TRUE(isMp3(answer->value().body));
+            // Speech, not the short tone or the silence used when a tool fails.
+            if (length == 100) shortestSpeech = std::max(shortestSpeech, answer->value().body.size());
+            if (length > 100) EXPECT_GT(answer->value().body.size(), 2 * shortestSpeech);
+        }
+        EXPECT_EQ(speechToolsLeft(), QStringList());
+    }
+}
+
+// The tools start with no signal blocked or ignored, whatever the calling thread has, so that a
+// plain kill ends them and a closed pipe stops them.
+TEST(SpeechMaker, ToolsStartWithDefaultSignalsAndEndAtTheirTimeLimit) {
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, number);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    const auto status = SpeechMaker::run({"cat", "/proc/self/status"}, "");
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ASSERT_TRUE(status.has_value());
+    const QString text = QString::fromStdString(*status);
+    auto signalMask = [&](const char* field) -> quint64 {
+        const auto match = QRegularExpression(QStringLiteral("^%1:\\s*([0-9a-f]+)$").arg(QLatin1String(field)),
+                                              QRegularExpression::MultilineOption)
+                               .match(text);
+        return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : ~0ull;
+    };
+    auto bit = [](int number) { return 1ull << (number - 1); };
+    EXPECT_EQ(signalMask("SigBlk"), 0ull);
+    EXPECT_EQ(signalMask("SigIgn") & (bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP) | bit(SIGPIPE)), 0ull);
+
+    // A megabyte through cat: its output has to be read while its input is still being written.
+    std::string megabyte(1 << 20, 'x');
+    for (std::size_t i = 0; i < megabyte.size(); i += 997) megabyte[i] = char('a' + i % 26);
+    EXPECT_EQ(SpeechMaker::run({"cat"}, megabyte), megabyte);
+
+    EXPECT_EQ(SpeechMaker::run({"sleep", "30"}, "", std::chrono::milliseconds(200)), std::nullopt);
+    EXPECT_EQ(SpeechMaker::run({"no-such-speech-tool"}, "text"), std::nullopt);
+    EXPECT_EQ(SpeechMaker::run({"false"}, "text"), std::nullopt);
+    EXPECT_EQ(speechToolsLeft(), QStringList());
 }
 
 TEST(DevBackend, ImageJobRunsToAPictureOrFailsOnRequest) {
