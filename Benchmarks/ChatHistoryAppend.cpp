@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -37,9 +38,10 @@ struct Side {
     std::vector<double> times;
 };
 
+// Batches of the two sides take turns, and turns at going first; the first two warm up.
 void alternate(Side& small, Side& large) {
     for (int b = 0; b < batches + 2; ++b) {
-        for (Side* side : {&small, &large}) {
+        for (Side* side : b % 2 == 0 ? std::array{&small, &large} : std::array{&large, &small}) {
             side->prepare();
             for (int i = 0; i < perBatch; ++i) {
                 auto start = std::chrono::steady_clock::now();

@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
 
     // Each pair of figures is taken with the two sides taking turns, so that load falls on both alike.
     storeChats();
-    const auto [open50, open5000] =
-        benchsupport::medianMicrosSideBySide(7, [] { openScreen(shortChat).close(); }, [] { openScreen(longChat).close(); });
+    const auto [open50, open5000] = benchsupport::medianSideBySide(
+        7, [] { return benchsupport::openingMicros([] { return openScreen(shortChat); }); },
+        [] { return benchsupport::openingMicros([] { return openScreen(longChat); }); });
     std::printf("open to first frame, 50 / 5,000 messages: median %.0f / %.0f us  ratio %.2f (target <= 3)\n", open50,
                 open5000, open5000 / open50);
 

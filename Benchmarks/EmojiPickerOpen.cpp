@@ -46,9 +46,12 @@ EmojiPickerViewController* openPicker(Host& host, const std::shared_ptr<const Em
     return picker;
 }
 
+// Dismissed and deleted, with the glyphs it queued drawn: nothing of this picker is left to run
+// inside the next one's timing.
 void closePicker(Host& host) {
     host.root->dismiss(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    waitForGlyphs();
     QCoreApplication::processEvents();
 }
 
@@ -90,17 +93,13 @@ void report() {
     const auto small = full->firstEmoji(100);
     std::printf("catalogue: %zu emoji (%zu sequences) vs %zu\n", full->emojiCount(), full->sequenceCount(), small->emojiCount());
 
-    // Warm both once (fonts, the glyphs of the first screen), then alternate.
+    // Warm both once (fonts, the glyphs of the first screen), then take turns, and turns at going
+    // first.
     medianOpen(host, small, 2);
     medianOpen(host, full, 2);
     waitForGlyphs();
-    std::vector<double> smallOpens, fullOpens;
-    for (int i = 0; i < 15; ++i) {
-        smallOpens.push_back(medianOpen(host, small, 1));
-        fullOpens.push_back(medianOpen(host, full, 1));
-    }
-    const double openSmall = benchsupport::median(smallOpens);
-    const double openFull = benchsupport::median(fullOpens);
+    const auto [openSmall, openFull] = benchsupport::medianSideBySide(
+        15, [&] { return medianOpen(host, small, 1); }, [&] { return medianOpen(host, full, 1); });
     std::printf("open to first painted frame, 100 / %zu emoji: median %.0f / %.0f us  ratio %.2f (target <= 1.5)\n",
                 full->emojiCount(), openSmall, openFull, openFull / openSmall);
 

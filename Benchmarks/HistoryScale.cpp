@@ -36,7 +36,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <optional>
 #include <fcntl.h>
 #include <cstdio>
 #include <random>
@@ -163,14 +162,9 @@ Shown openScreen(const std::string& id) {
 }
 
 // Medians of opening each conversation to its first frame, the two taking turns. Only the opening
-// is timed; each screen closes before the next opens.
+// is timed; each screen closes, and its clean-up runs, before the next opens.
 benchsupport::SideBySide openMicros(const std::string& first, const std::string& second) {
-    auto open = [](const std::string& id) {
-        std::optional<Shown> opened;
-        const double micros = benchsupport::micros([&] { opened.emplace(openScreen(id)); });
-        opened->close();
-        return micros;
-    };
+    auto open = [](const std::string& id) { return benchsupport::openingMicros([&] { return openScreen(id); }); };
     return benchsupport::medianSideBySide(7, [&] { return open(first); }, [&] { return open(second); });
 }
 
@@ -197,10 +191,18 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 
-    // 1. Launch, alternating so that machine load affects both alike; the first of each warms up.
+    // 1. Launch, alternating, and alternating which goes first, so that machine load affects both
+    // alike; the first of each warms up.
     std::vector<double> bigTimes, emptyTimes, bigMemory, emptyMemory;
     for (int i = 0; i < 12; ++i) {
-        const Launch a = launchOxu(big.path()), b = launchOxu(empty.path());
+        Launch a, b;
+        if (i % 2 == 0) {
+            a = launchOxu(big.path());
+            b = launchOxu(empty.path());
+        } else {
+            b = launchOxu(empty.path());
+            a = launchOxu(big.path());
+        }
         if (a.seconds < 0 || b.seconds < 0) {
             std::printf("the oxu program did not start: build the oxu target first\n");
             return 1;

@@ -52,11 +52,11 @@ Shown openTab() {
     return shown;
 }
 
-// Each figure below is one run over a history stored just before (the storing is not measured);
-// the small and the large history take turns, so that load falls on both alike.
+// Each figure below is one run over a history stored just before (the storing and the closing are
+// not measured); the small and the large history take turns, so that load falls on both alike.
 double openMicros(int count) {
     storeHistory(count);
-    return benchsupport::micros([] { openTab().close(); });
+    return benchsupport::openingMicros(openTab);
 }
 
 // One conversation renamed (moved to the top) and published; the tab regroups and redraws. The

@@ -85,11 +85,11 @@ Shown openTab() {
     return shown;
 }
 
-// Each figure below is one run over a store filled just before (the filling is not measured);
-// the small and the large store take turns, so that load falls on both alike.
+// Each figure below is one run over a store filled just before (the filling and the closing are not
+// measured); the small and the large store take turns, so that load falls on both alike.
 double openMicros(const Store& store) {
     fill(store);
-    return benchsupport::micros([] { openTab().close(); });
+    return benchsupport::openingMicros(openTab);
 }
 
 // Published as the data manager publishes a stored change; the store's write is not measured.

@@ -24,17 +24,22 @@ QString pasteOf(int characters) {
     return text.left(characters);
 }
 
-double pasteMedian(UpdateTitleChatPopup& popup, int characters) {
-    const QString paste = pasteOf(characters);
+// One paste after the title "Trip", timed until the part that fits has gone in (on the next turn
+// of the event loop), in microseconds. The title is reset, which drops what the previous paste
+// left, and what this paste left posted runs, outside the timing: neither lands inside the timing
+// of a paste of the other length.
+double pasteMicros(UpdateTitleChatPopup& popup, const QString& paste) {
     ui::TextView* view = popup.titleChatTextView;
-    return benchsupport::medianMicros(15, [&] {
-        view->setText(QStringLiteral("Trip"));
-        view->moveCursor(QTextCursor::End);
+    view->setText(QStringLiteral("Trip"));
+    view->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    const double micros = benchsupport::micros([&] {
         view->insertPlainText(paste);
-        // The part that fits goes in on the next turn of the event loop.
         QCoreApplication::processEvents();
         if (view->text().size() != 60) std::abort();
     });
+    QCoreApplication::processEvents();
+    return micros;
 }
 
 }  // namespace
@@ -49,9 +54,11 @@ int main(int argc, char** argv) {
     UpdateTitleChatPopup popup(manager, 60);
     popup.resize(400, 700);
     popup.show();
-    pasteMedian(popup, 2000);  // warm up
-    const double small = pasteMedian(popup, 2000);
-    const double large = pasteMedian(popup, 16000);
+    const QString shortPaste = pasteOf(2000), longPaste = pasteOf(16000);
+    for (int i = 0; i < 15; ++i) pasteMicros(popup, shortPaste);  // warm up
+    // The two lengths take turns, and turns at going first, so that load falls on both alike.
+    const auto [small, large] = benchsupport::medianSideBySide(
+        15, [&] { return pasteMicros(popup, shortPaste); }, [&] { return pasteMicros(popup, longPaste); });
     std::printf("paste 2,000 characters:   median %.1f us\n", small);
     std::printf("paste 16,000 characters:  median %.1f us  ratio %.2f (target <= 8)\n", large, large / small);
     return 0;

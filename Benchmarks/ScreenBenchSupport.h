@@ -17,12 +17,16 @@
 #include "Widgets/NavigationController.h"
 #include "Widgets/Screen.h"
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace benchsupport {
 
@@ -37,6 +41,17 @@ inline void settle(QWidget* window, TestScheduler& scheduler) {
         QCoreApplication::processEvents();
         scheduler.runUntilIdle();
         if (window) ui::layoutIfNeeded(window);
+    }
+}
+
+// What closed screens leave behind, run now: deferred deletes, posted events (the conversation
+// screen queues a malloc_trim as it goes) and due virtual-time work. Called between timed steps,
+// so that one side's clean-up never lands inside the next step's timing, which may be the other
+// side's.
+inline void drain(TestScheduler& scheduler) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle(nullptr, scheduler);
     }
 }
 
@@ -91,8 +106,9 @@ struct ShownScreen {
     ui::Window* window = nullptr;
     ui::NavigationController* navigation = nullptr;
     Screen* screen = nullptr;
+    VirtualTime* virtualTime = nullptr;
 
-    ShownScreen(Screen* shown, VirtualTime& time) : screen(shown) {
+    ShownScreen(Screen* shown, VirtualTime& time) : screen(shown), virtualTime(&time) {
         window = new ui::Window();
         window->resize(393, 852);
         ui::Screen::shared().setMainWindow(window);
@@ -101,10 +117,21 @@ struct ShownScreen {
         ui::setRootViewController(window, navigation);
         time.settle(window);
     }
+    // Closes the window and lets what its screens leave behind run before this returns.
     void close() {
         delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        drain(*virtualTime->scheduler);
     }
 };
+
+// The time of one opening by `open` (which returns a ShownScreen), in microseconds. The screen is
+// closed, and its clean-up has run, after the timing: never inside the next opening's.
+template <class Open>
+double openingMicros(Open&& open) {
+    std::optional<decltype(open())> opened;
+    const double micros = benchsupport::micros([&] { opened.emplace(open()); });
+    opened->close();
+    return micros;
+}
 
 }  // namespace benchsupport
