@@ -207,7 +207,9 @@ TEST_F(PopupHosting, EscapeClosesWhatIsOnTopFirst) {
     screen->present(menu, false);
     settle();
     escape();
-    EXPECT_TRUE(waitUntil([&] { return !menu; }, 2000));
+    // Dismissed at once, Escape and the keys back with the popup under it; the popover only
+    // fades out after that, on real time.
+    EXPECT_EQ(screen->presentedViewController(), nullptr) << "Escape closed the popover";
     EXPECT_FALSE(screen->updateTitleChatPopup->isHidden());
     escape();
     EXPECT_TRUE(waitUntil([&] { return screen->updateTitleChatPopup->isHidden(); }, 2000));
