@@ -1,7 +1,11 @@
 // BaseViewController: hosting of the shared popups. Each popup is added once, hidden, over the
-// whole screen; showing one sends true on showTabbarPopupPublisher and hiding sends false.
+// whole screen; while one shows it holds the tab bar's dimming (TabbarDimming), which sends true
+// on showTabbarPopupPublisher as it shows and what is due as it hides or goes with its screen. A
+// screen on its way out (popped or dismissed) shows none: it would go with the screen a moment later.
 
 #include "BaseViewController.h"
+
+#include "TabbarDimming.h"
 
 #include "Dispatch/CallerGuard.h"
 #include "Dispatch/Schedulers.h"
@@ -10,12 +14,20 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "System/ReviewRequester.h"
 #include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/ScreenLeaving.h"
 #include "Widgets/Spring.h"
 
 #include <QApplication>
 #include <QTextCursor>
 
 namespace {
+// Shows a shared popup over its screen; it holds the tab bar's dimming while it shows.
+void showDimming(QWidget* popup) {
+    popup->show();
+    popup->raise();
+    TabbarDimming::shared().hold(popup);
+}
+
 // Ends editing in a view: a focused field inside it gives the focus up.
 void endEditing(QWidget* view) {
     QWidget* focused = QApplication::focusWidget();
@@ -71,18 +83,14 @@ void BaseViewController::confirmModelChange() {
 }
 
 void BaseViewController::showNotificationPopup(NotificationPopupType type) {
+    if (ui::isOnLeavingScreen(this)) return;
     if (ui::constraints(notificationPopup).empty()) addPopup(notificationPopup);
     notificationPopup->configure(type);
-    notificationPopup->show();
-    notificationPopup->raise();
-    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
+    showDimming(notificationPopup);
     springIn(notificationPopup->frameView);
 }
 
-void BaseViewController::hideNotificationPopup() {
-    notificationPopup->hide();
-    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
-}
+void BaseViewController::hideNotificationPopup() { notificationPopup->hide(); }
 
 void BaseViewController::addErrorPopup() { addPopup(errorPopup); }
 
@@ -92,24 +100,19 @@ void BaseViewController::setupErrorPopup() {
         // Hidden first, so that the focus it hands back is what a popup about a missing mail
         // program hands back in turn.
         errorPopup->hide();
-        viewModel.modelManager.showTabbarPopupPublisher.accept(false);
         sendSupportMail();
     });
 }
 
 void BaseViewController::showErrorPopup() {
+    if (ui::isOnLeavingScreen(this)) return;
     if (ui::constraints(errorPopup).empty()) addPopup(errorPopup);
-    errorPopup->show();
-    errorPopup->raise();
+    showDimming(errorPopup);
     if (lastAPIError) errorPopup->errorModel = lastAPIError;
     springIn(errorPopup->frameView);
-    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }
 
-void BaseViewController::hideErrorPopup() {
-    errorPopup->hide();
-    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
-}
+void BaseViewController::hideErrorPopup() { errorPopup->hide(); }
 
 void BaseViewController::selectModel(const ModelVersionModel& version) {
     auto& manager = viewModel.modelManager;
@@ -118,17 +121,11 @@ void BaseViewController::selectModel(const ModelVersionModel& version) {
     switch (modelChoice(hasChatHome, currentModelVersion, version)) {
     case ModelChoice::confirmChange:
         pendingModelVersion = version;
-        manager.showTabbarPopupPublisher.accept(false);
         hideModelPopup();
         showNotificationPopup(NotificationPopupType::changeModel);
         return;
-    case ModelChoice::closeOnly:
-        manager.showTabbarPopupPublisher.accept(false);
-        break;
-    case ModelChoice::makeCurrent:
-        currentModelVersion = version;
-        manager.showTabbarPopupPublisher.accept(false);
-        break;
+    case ModelChoice::closeOnly: break;
+    case ModelChoice::makeCurrent: currentModelVersion = version; break;
     }
     hideModelPopup();
 }
@@ -155,10 +152,9 @@ void BaseViewController::setupModelPopup() {
 }
 
 void BaseViewController::showModelPopup() {
+    if (ui::isOnLeavingScreen(this)) return;
     if (ui::constraints(pickModelPopup).empty()) addPopup(pickModelPopup);
-    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
-    pickModelPopup->show();
-    pickModelPopup->raise();
+    showDimming(pickModelPopup);
     pickModelPopup->updateSoundPreview(true);
     springIn(pickModelPopup->frameView);
 }
@@ -166,7 +162,6 @@ void BaseViewController::showModelPopup() {
 void BaseViewController::hideModelPopup() {
     // A screen that never opened the chooser has nothing to close.
     if (!pickModelPopup.isBuilt()) return;
-    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
     pickModelPopup->hide();
     pickModelPopup->updateSoundPreview(false);
     if (baseHeader.isBuilt()) refreshModelAvatar();
@@ -190,11 +185,10 @@ void BaseViewController::setupTutorCreatePopup(std::function<void()> createTutor
 }
 
 void BaseViewController::showTutorCreatePopup() {
+    if (ui::isOnLeavingScreen(this)) return;
     if (ui::constraints(tutorCreatePopup).empty()) addPopup(tutorCreatePopup);
-    tutorCreatePopup->show();
-    tutorCreatePopup->raise();
+    showDimming(tutorCreatePopup);
     springIn(tutorCreatePopup->frameView);
-    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }
 
 void BaseViewController::hideTutorCreatePopup() {
@@ -203,7 +197,6 @@ void BaseViewController::hideTutorCreatePopup() {
     tutorCreatePopup->hide();
     tutorCreatePopup->inputTextField->setText(QString());
     tutorCreatePopup->setLoading(false);
-    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
     tutorIdeaText.clear();
 }
 
@@ -213,41 +206,37 @@ void BaseViewController::setupUpdateTitleChatPopup() {
 }
 
 void BaseViewController::showUpdateTitleChatPopup(const std::string& chatId, const std::string& title) {
+    if (ui::isOnLeavingScreen(this)) return;
     if (ui::constraints(updateTitleChatPopup).empty()) addPopup(updateTitleChatPopup);
     updateTitleChatPopup->chatId = chatId;
-    updateTitleChatPopup->show();
-    updateTitleChatPopup->raise();
+    showDimming(updateTitleChatPopup);
     updateTitleChatPopup->titleChatTextView->setText(QString::fromStdString(title));
     // Ready to type (the popup takes the focus as it shows), at the end of the title.
     updateTitleChatPopup->titleChatTextView->moveCursor(QTextCursor::End);
     springIn(updateTitleChatPopup->frameView);
-    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }
 
 void BaseViewController::hideUpdateTitleChatPopup() {
     endEditing(updateTitleChatPopup);
     updateTitleChatPopup->hide();
     updateTitleChatPopup->titleChatTextView->setText(QString());
-    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
 }
 
 void BaseViewController::showReviewRequestPopup() {
+    if (ui::isOnLeavingScreen(this)) return;
     if (ui::constraints(reviewRequestPopup).empty()) addPopup(reviewRequestPopup);
     reviewRequestPopup->notNowAction = whileAlive(this, [this] { hideReviewRequestPopup(); });
     reviewRequestPopup->rateAction = whileAlive(this, [this] {
         hideReviewRequestPopup();
         openStoreReviewPage();
     });
-    reviewRequestPopup->show();
-    reviewRequestPopup->raise();
+    showDimming(reviewRequestPopup);
     springIn(reviewRequestPopup->frameView);
-    viewModel.modelManager.showTabbarPopupPublisher.accept(true);
 }
 
 void BaseViewController::hideReviewRequestPopup() {
     if (!reviewRequestPopup.isBuilt()) return;
     reviewRequestPopup->hide();
-    viewModel.modelManager.showTabbarPopupPublisher.accept(false);
 }
 
 void BaseViewController::openStoreReviewPage() {

@@ -73,16 +73,51 @@ public:
     }
 
     void add(LayerFocus* layer) { layers.push_back(layer); }
-    void remove(LayerFocus* layer) { std::erase(layers, layer); }
+    void remove(LayerFocus* layer) {
+        std::erase(layers, layer);
+        layerWent();
+    }
     std::uint64_t tick() { return ++clock; }
     LayerFocus* top(const QWidget* window) const;
     bool hiding(const QWidget* window) const;
+
+    void waitForNoLayer(QWidget* window, QObject* context, std::function<void()> then) {
+        waiters.push_back({window, context, std::move(then)});
+    }
+    // A layer let go of the keys or was deleted: the work waiting for its window looks again once
+    // whatever took the layer away has finished.
+    void layerWent() {
+        if (waiters.empty() || checkQueued) return;
+        checkQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            checkQueued = false;
+            runWaiters();
+        }, Qt::QueuedConnection);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Waiter {
+        QPointer<QWidget> window;
+        QPointer<QObject> context;
+        std::function<void()> then;
+    };
+
+    // What runs may show a layer of its own: the rest of the same window then waits on.
+    void runWaiters() {
+        std::vector<Waiter> waiting = std::exchange(waiters, {});
+        for (Waiter& waiter : waiting) {
+            if (!waiter.window || !waiter.context) continue;
+            if (top(waiter.window)) waiters.push_back(std::move(waiter));
+            else waiter.then();
+        }
+    }
+
     std::vector<LayerFocus*> layers;
+    std::vector<Waiter> waiters;
+    bool checkQueued = false;
     std::uint64_t clock = 0;
 };
 
@@ -130,6 +165,7 @@ public:
     void giveBack() {
         if (!holding) return;
         holding = false;
+        LayerKeys::shared().layerWent();
         QPointer<QWidget> previous = std::exchange(before, nullptr);
         QPointer<QWidget> passedOn = std::exchange(handedOn, nullptr);
         QWidget* focused = QApplication::focusWidget();
@@ -274,5 +310,11 @@ void giveFocusBackTo(QWidget* layer, QWidget* widget) {
 }
 
 bool isLayerShown(const QWidget* window) { return window && LayerKeys::shared().top(window) != nullptr; }
+
+void whenNoLayerShown(QWidget* window, QObject* context, std::function<void()> then) {
+    if (!window || !context || !then) return;
+    if (!isLayerShown(window)) return then();
+    LayerKeys::shared().waitForNoLayer(window, context, std::move(then));
+}
 
 }  // namespace ui

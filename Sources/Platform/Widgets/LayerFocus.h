@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -35,5 +36,10 @@ void giveFocusBackTo(QWidget* layer, QWidget* widget);
 
 // Whether a layer holds the focus in `window` now.
 bool isLayerShown(const QWidget* window);
+
+// Runs `then` once no layer holds the focus in `window`: at once when none does, else soon after
+// the last one has gone (a layer shown meanwhile is waited out too). Dropped when `context` or
+// the window is deleted first.
+void whenNoLayerShown(QWidget* window, QObject* context, std::function<void()> then);
 
 }  // namespace ui

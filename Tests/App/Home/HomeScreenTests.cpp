@@ -1,5 +1,6 @@
 #include "HomeScreenProbe.h"
 #include "HomeFixture.h"
+#include "KeyboardInput.h"
 
 #include "Ads/MobileAds.h"
 #include "Consent/ConsentInformation.h"
@@ -11,6 +12,7 @@
 #include "Views/Popup/ReviewRequestPopup.h"
 #include "Views/Popup/TutorEditPopup.h"
 #include "Views/TabHome/TutorDragViewController.h"
+#include "Views/Tabbar/TabbarViewController.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -281,6 +283,62 @@ TEST_F(HomeFixture, TheFirstAppearanceStartsTheAdClockAndAsksForAReviewOnceInAPr
         ReviewRequester::shared().setUrlOpener(nullptr);
     }
     MobileAds::shared().reset();
+    ConsentInformation::shared().reset();
+}
+
+// The review request comes 0.7 s after the first visit. A popup the person opened before then
+// stays alone on top: the request waits until it has closed, the tab bar's dimming follows
+// whichever shows, and once both have gone the tabs take clicks.
+TEST_F(HomeFixture, TheReviewPromptWaitsForAPopupAlreadyShownAndTheDimmingFollowsEach) {
+    ConsentInformation::shared().reset();
+    ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
+    RatingPopupRCModel rating;
+    rating.home.enable = true;
+    RemoteConfigManagerImpl::shared().ratingPublisher.accept(rating);
+    UserDefaultService::shared().setIsFirstHome(true);
+    UserDefaultService::shared().setRatingConfig(RatingPopConfigModel{.isFirstHome = true, .count_chat = 0, .didShow = false});
+    HomeScreenProbe::isFirstAppearance() = true;
+
+    // The home tab under the main tabs, as a person sees it.
+    auto* tabbar = new TabbarViewController();
+    navigation = new ui::NavigationController(tabbar);
+    window->show();
+    ui::setRootViewController(window, navigation);
+    QApplication::setActiveWindow(window);
+    settle();
+    screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
+    ASSERT_NE(screen, nullptr);
+
+    advance(0.3);
+    ui::Button* chooserButton = screen->baseHeader->pickModelButton;
+    QTest::mouseClick(chooserButton, Qt::LeftButton, {}, chooserButton->rect().center());
+    settle();
+    ASSERT_TRUE(screen->pickModelPopup->isVisible());
+    EXPECT_TRUE(tabbar->isDimmed());
+    advance(0.6);
+    EXPECT_FALSE(reviewPromptShows(screen)) << "the request does not come up over the chooser";
+    EXPECT_TRUE(screen->pickModelPopup->isVisible());
+
+    keyboard::press(window, Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(screen->pickModelPopup->isHidden());
+    EXPECT_TRUE(reviewPromptShows(screen)) << "the request comes once the chooser has gone";
+    EXPECT_TRUE(tabbar->isDimmed()) << "the bar stays dimmed under the prompt";
+
+    ui::Button* notNow = screen->reviewRequestPopup->notNowButton;
+    QTest::mouseClick(notNow, Qt::LeftButton, {}, notNow->rect().center());
+    advance(0.4);
+    EXPECT_FALSE(reviewPromptShows(screen));
+    EXPECT_FALSE(tabbar->isDimmed());
+    for (int index : {1, 2, 0}) {
+        ui::Button* item = tabbar->tabBar()->itemButton(index);
+        const QPoint centre = item->mapTo(window, item->rect().center());
+        QWidget* hit = window->childAt(centre);
+        ASSERT_NE(hit, nullptr);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, centre));
+        settle();
+        EXPECT_EQ(tabbar->selectedIndex(), index) << "a click on tab " << index;
+    }
     ConsentInformation::shared().reset();
 }
 

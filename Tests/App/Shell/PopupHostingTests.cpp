@@ -207,7 +207,9 @@ TEST_F(PopupHosting, EscapeClosesWhatIsOnTopFirst) {
     screen->present(menu, false);
     settle();
     escape();
-    EXPECT_TRUE(waitUntil([&] { return !menu; }, 2000));
+    // Dismissed at once, Escape and the keys back with the popup under it; the popover only
+    // fades out after that, on real time.
+    EXPECT_EQ(screen->presentedViewController(), nullptr) << "Escape closed the popover";
     EXPECT_FALSE(screen->updateTitleChatPopup->isHidden());
     escape();
     EXPECT_TRUE(waitUntil([&] { return screen->updateTitleChatPopup->isHidden(); }, 2000));
@@ -285,4 +287,69 @@ TEST_F(PopupHosting, APopupTakesTheKeysFromTheBarAndGivesThemBackWhenItCloses) {
         EXPECT_EQ(bar->text(), QStringLiteral("ok"));
         bar->setText(QString());
     }
+}
+
+// The tab bar's dimming belongs to the popup that asked for it: whichever road takes the popup
+// away takes its dimming too, and a popup that closes leaves another's dimming in place.
+TEST_F(PopupHosting, TheDimmingGoesWithThePopupThatAskedForItByAnyRoad) {
+    struct Case {
+        const char* name;
+        bool onPushedScreen;  // else on the home tab
+        bool chooserUnder;    // the error popup comes over the open model chooser
+        std::function<void(BaseViewController* screen, ui::NavigationController* navigation)> takeAway;
+    };
+    auto closeByOK = [](BaseViewController* screen, ui::NavigationController*) { screen->errorPopup->hidePopupAction(); };
+    const Case cases[] = {
+        {"closed by its OK", false, false, closeByOK},
+        {"closed while the chooser under it still shows", false, true, closeByOK},
+        {"its screen popped and deleted", true, false,
+         [](BaseViewController*, ui::NavigationController* navigation) {
+             navigation->popViewController(false);
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    auto& dimmed = ModelManagerImpl::shared().showTabbarPopupPublisher;
+    turnOffInterstitialAds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* tabbar = new TabbarViewController();
+        auto* navigation = new ui::NavigationController(tabbar);
+        ui::setRootViewController(window, navigation);
+        settle();
+        auto* home = qobject_cast<BaseViewController*>(tabbar->homeTab());
+        BaseViewController* screen = home;
+        if (c.onPushedScreen) {
+            screen = new BaseViewController();
+            navigation->pushViewController(screen, false);
+            settle();
+        }
+        if (c.chooserUnder) screen->showModelPopup();
+        screen->setupErrorPopup();
+        screen->showErrorPopup();
+        flush();
+        ASSERT_TRUE(dimmed.value());
+
+        c.takeAway(screen, navigation);
+        flush();
+        EXPECT_EQ(dimmed.value(), c.chooserUnder);
+        EXPECT_EQ(tabbar->isDimmed(), c.chooserUnder);
+        if (c.chooserUnder) {
+            screen->pickModelPopup->dismissAction();
+            flush();
+            EXPECT_FALSE(dimmed.value());
+            EXPECT_FALSE(tabbar->isDimmed());
+        }
+        ui::setRootViewController(window, new ui::ViewController());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The window deleted with a popup open.
+    Host h(window);
+    settle();
+    h.screen()->setupErrorPopup();
+    h.screen()->showErrorPopup();
+    flush();
+    ASSERT_TRUE(dimmed.value());
+    delete window.data();
+    EXPECT_FALSE(dimmed.value());
 }

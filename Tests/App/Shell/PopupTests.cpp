@@ -213,17 +213,18 @@ TEST_F(Popups, ShowingAndHidingAnyPopupDrivesTheTabBarDimming) {
     EXPECT_TRUE(host->notificationPopup->isHidden());
     EXPECT_FALSE(h.dimmed());
 
-    // Two popups open, one hidden: the relay counts nothing, so the dimming stops.
+    // Two popups open, one hidden: the other still holds the dimming until it hides too.
     host->showNotificationPopup(NotificationPopupType::apiError);
     flush();
     host->showErrorPopup();
     flush();
     host->hideNotificationPopup();
     flush();
-    EXPECT_FALSE(h.dimmed());
+    EXPECT_TRUE(h.dimmed());
     EXPECT_FALSE(host->errorPopup->isHidden());
     host->hideErrorPopup();
     flush();
+    EXPECT_FALSE(h.dimmed());
 
     host->showNotificationPopup(NotificationPopupType::back);
     flush();

@@ -8,6 +8,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "System/ReviewRequester.h"
+#include "Widgets/ScreenLeaving.h"
 #include "Widgets/Spring.h"
 
 RatingPrompt::RatingPrompt(RatingPopup* popup)
@@ -41,7 +42,8 @@ bool RatingPrompt::countReply(UserDefaultService& userDefault, const RatingPopup
 
 bool RatingPrompt::checkRatingPopup(const std::function<void()>& beforeShowing) {
     if (!countReply(userDefault, ratingPublisher.value())) return false;
-    if (!popup) return false;
+    // Due, but never over a screen on its way out: the count stays, so the next reply shows it.
+    if (!popup || ui::isOnLeavingScreen(popup)) return false;
     if (beforeShowing) beforeShowing();
     popup->setHidden(false);
     popup->raise();

@@ -36,8 +36,8 @@ public:
     static bool countReply(UserDefaultService& userDefault, const RatingPopupRCModel& rating);
 
     // After each successful reply. When the popup is due, beforeShowing runs first (the screen
-    // takes the keyboard away), then the popup shows with its card springing in. Returns
-    // whether it showed.
+    // takes the keyboard away), then the popup shows with its card springing in; on a screen that
+    // is leaving it stays hidden and stays due. Returns whether it showed.
     bool checkRatingPopup(const std::function<void()>& beforeShowing = {});
     // "OK, sure".
     void openReviewPage();

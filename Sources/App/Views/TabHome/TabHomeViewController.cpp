@@ -23,6 +23,7 @@
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "Widgets/Layout/ConstraintLayout.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/NavigationController.h"
 
 #include <QScrollBar>
@@ -274,7 +275,10 @@ void TabHomeViewController::checkHomeReviewRequest() {
 
 void TabHomeViewController::requestStoreReview() {
     // Without a window there is nothing to ask over. The prompt is the app's own: the store's
-    // page opens only when the person asks for it there.
+    // page opens only when the person asks for it there. It never comes up over another layer (a
+    // popup, a sheet, an ad): it waits until the last one has gone.
     if (!window() || !window()->isVisible()) return;
-    showReviewRequestPopup();
+    ui::whenNoLayerShown(window(), this, [this] {
+        if (window() && window()->isVisible()) showReviewRequestPopup();
+    });
 }
