@@ -62,8 +62,9 @@ void BaseViewController::viewDidLoad() {
         navigation->setNavigationBarHidden(true, false);
         navigation->setInteractivePopGestureEnabled(true);
     }
-    // Escape with nothing over the screen goes back as its back button does.
-    ui::setBackAction(this, [this] { return tapShownBackButton(this); });
+    // Escape with nothing over the screen goes back as its back button does, unless that would
+    // throw away what was typed here: then it stays, and no screen around it goes back either.
+    ui::setBackAction(this, [this] { return holdsUnsentInput() || tapShownBackButton(this); });
     setupViews();
     setupRx();
 }

@@ -117,6 +117,10 @@ protected:
     virtual void setupViews() {}
     virtual void setupRx() {}
     virtual void localize() {}
+    // Something typed on the screen and not yet used (sent, saved): while it holds, Escape leaves
+    // the screen where it is, since one stray key would throw it away; the back button still goes.
+    // A screen that asks before leaving needs none of this.
+    virtual bool holdsUnsentInput() const { return false; }
 
 private:
     void addPopup(QWidget* popup);

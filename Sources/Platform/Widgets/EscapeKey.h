@@ -20,7 +20,8 @@ bool handleEscape(QWidget* window);
 
 // A screen's way back, as its back button goes: an Escape that finds nothing to close, that the
 // focused widget leaves alone and that comes while no layer holds the keys runs the action of the
-// innermost shown screen that has one. The action says whether it went back.
+// innermost shown screen that has one. The action says whether it took the press: it went back,
+// or it stays on purpose (and no screen around it goes back instead).
 void setBackAction(QWidget* screen, std::function<bool()> action);
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 // The conversation worked with keys only: the focus comes back to the bar after the header's menu,
-// Escape goes back, and Return while a reply is pending keeps the lines typed apart.
+// Escape goes back unless the bar holds a message not sent, and Return while a reply is pending
+// keeps the lines typed apart.
 
 #include "ChatScreenFixture.h"
 #include "KeyboardInput.h"
@@ -18,6 +19,26 @@ protected:
     bool backtabTo(QWidget* target) {
         for (int i = 0; i < 40 && focused() != target; ++i) keyboard::press(window, Qt::Key_Backtab);
         return focused() == target;
+    }
+
+    // The conversation pushed over a root screen, as a tab pushes it, and settled past its first
+    // focus; returns the root.
+    ui::ViewController* openPushed(const std::string& id, const std::string& firstMessage = "") {
+        ChatViewController::Dependencies deps;
+        recognizer = std::make_shared<ScriptedSpeechRecognizer>();
+        deps.speechToTextService = std::make_unique<SpeechToTextService>(recognizer, std::make_shared<TestMicrophone>());
+        screen = new ChatViewController(std::move(deps));
+        screen->setConversation(id, firstMessage);
+        auto* root = new ui::ViewController();
+        navigation = new ui::NavigationController(root);
+        window->show();
+        ui::setRootViewController(window, navigation);
+        QApplication::setActiveWindow(window);
+        settle();
+        navigation->pushViewController(screen, false);
+        settle();
+        advance(0.7);
+        return root;
     }
 };
 
@@ -83,20 +104,7 @@ TEST_F(ChatFocusKeys, TheHeaderMenuGivesTheKeysBackToTheBarAfterARenameADeleteOr
 // Escape with nothing over the screen is its back button; with a popup shown it closes the popup.
 TEST_F(ChatFocusKeys, EscapeOnAPushedConversationClosesWhatIsOverItAndOtherwiseGoesBack) {
     storeChat("c1", {});
-    ChatViewController::Dependencies deps;
-    recognizer = std::make_shared<ScriptedSpeechRecognizer>();
-    deps.speechToTextService = std::make_unique<SpeechToTextService>(recognizer, std::make_shared<TestMicrophone>());
-    screen = new ChatViewController(std::move(deps));
-    screen->setConversation("c1", "");
-    auto* root = new ui::ViewController();
-    navigation = new ui::NavigationController(root);
-    window->show();
-    ui::setRootViewController(window, navigation);
-    QApplication::setActiveWindow(window);
-    settle();
-    navigation->pushViewController(screen, false);
-    settle();
-    advance(0.7);
+    ui::ViewController* root = openPushed("c1");
     ASSERT_EQ(focused(), bar());
 
     screen->showUpdateTitleChatPopup("c1", "Weekend in Lisbon");
@@ -110,6 +118,81 @@ TEST_F(ChatFocusKeys, EscapeOnAPushedConversationClosesWhatIsOverItAndOtherwiseG
     settle();
     EXPECT_EQ(navigation->topViewController(), root) << "Escape went back";
     EXPECT_TRUE(waitUntil([&] { return !screen; }, 5000));
+}
+
+// Escape is pressed by accident far more often than the back button: while the bar holds a message
+// not sent, Escape keeps the screen and the message; a popup over it still closes first.
+TEST_F(ChatFocusKeys, EscapeKeepsAConversationWhoseBarHoldsAnUnsentMessage) {
+    storeChat("c1", {});
+    ui::ViewController* root = openPushed("c1");
+    ASSERT_EQ(focused(), bar());
+    const QString message = QStringLiteral("A long message about the whole trip, still being written");
+    keyboard::type(window, message);
+
+    keyboard::press(window, Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(navigation->topViewController(), screen.data()) << "Escape kept the screen";
+    EXPECT_EQ(screen->inputChatView->inputTextView->text(), message) << "and the message";
+
+    screen->showUpdateTitleChatPopup("c1", "Weekend in Lisbon");
+    settle();
+    keyboard::press(window, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(screen->updateTitleChatPopup->isVisible()) << "Escape closes the popup first";
+    keyboard::press(window, Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(navigation->topViewController(), screen.data());
+    EXPECT_EQ(screen->inputChatView->inputTextView->text(), message);
+    EXPECT_TRUE(storedChat("c1")->messageList.empty()) << "nothing was sent";
+
+    // Once the bar is empty again, Escape goes back.
+    ASSERT_EQ(focused(), bar());
+    keyboard::press(window, Qt::Key_A, Qt::ControlModifier);
+    keyboard::press(window, Qt::Key_Backspace);
+    ASSERT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
+    keyboard::press(window, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(navigation->topViewController(), root) << "Escape went back";
+    EXPECT_TRUE(waitUntil([&] { return !screen; }, 5000));
+}
+
+// A message sent from another screen's bar opens its conversation and goes out once that
+// conversation comes through the chat list; a person who leaves before (by Escape or the back
+// button) does not lose it: it goes out when the conversation arrives, and its reply is stored.
+TEST_F(ChatFocusKeys, AFirstMessageWaitingForItsConversationIsSentWhenTheScreenIsLeftFirst) {
+    const std::string first = "Plan a day in Porto";
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"Escape", [&] { keyboard::press(window, Qt::Key_Escape); }},
+        {"back button",
+         [&] {
+             ui::Button* back = screen->headerView->backButton;
+             QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+         }},
+    };
+    for (const auto& [road, leave] : roads) {
+        SCOPED_TRACE(road);
+        backend.clearRequests();
+        storeChat("other", {});  // the new conversation is not listed yet
+        ui::ViewController* root = openPushed("c1", first);
+        ASSERT_TRUE(screen->inputChatView->inputTextView->text().isEmpty());
+        leave();
+        settle();
+        ASSERT_EQ(navigation->topViewController(), root);
+        ASSERT_TRUE(waitUntil([&] { return !screen; }, 5000)) << "the screen is gone";
+        EXPECT_TRUE(backend.requests("/chat").empty());
+
+        storeChat("c1", {});
+        ASSERT_TRUE(waitFor([&] { return backend.requests("/chat").size() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return replyWaitsItsDelay(); }));
+        advance(replyDelay + 1);
+        const MessageListPtr stored = storedChat("c1")->messageList.load();
+        ASSERT_EQ(stored->size(), 2u);
+        EXPECT_EQ((*stored)[0]->role, "user");
+        EXPECT_EQ((*stored)[0]->content, first);
+        EXPECT_EQ((*stored)[1]->role, "assistant");
+        advance(1);
+        EXPECT_EQ(backend.requests("/chat").size(), 1u) << "sent once";
+    }
 }
 
 // While a reply is pending the send button shows that sending waits; a Return then ends the line,

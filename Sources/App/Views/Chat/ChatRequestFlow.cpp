@@ -13,7 +13,10 @@
 #include "Dispatch/CallerGuard.h"
 #include "Dispatch/Clock.h"
 #include "Dispatch/MainThread.h"
+#include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
+
+#include <algorithm>
 
 namespace {
 const char* const credentialsRefused = "Could not validate credentials";
@@ -83,6 +86,32 @@ void ChatRequestFlow::send(std::string text, std::optional<QImage> photo) {
     pendingPhoto = std::move(photo);
     timeGen = Clock::shared()->now();
     checkAccessTokenAndSend(false);
+}
+
+void ChatRequestFlow::sendWhenListed(std::shared_ptr<ChatViewModel> viewModel, std::string chatId, std::string text,
+                                     std::optional<QImage> photo, bool isTextMode) {
+    assertMainThread();
+    std::shared_ptr<ChatRequestFlow> flow = make(std::move(viewModel), std::move(chatId), {});
+    flow->isTextMode = isTextMode;
+    // Nothing else holds the flow: it lets go of itself once the message is stored and its request
+    // sent, or once that failed (the callbacks on the way hold it meanwhile).
+    auto held = std::make_shared<std::shared_ptr<ChatRequestFlow>>(flow);
+    flow->hooks.setProcessing = [held](bool processing) {
+        if (processing) held->reset();
+    };
+    flow->hooks.showErrorPopup = [held] { held->reset(); };
+    const std::string id = flow->chatId;
+    std::weak_ptr<ChatRequestFlow> weak = flow;
+    flow->viewModel->modelManager.chatListPublisher.asObservable()
+        .filter([id](const ChatListSnapshot& list) {
+            return list && std::any_of(list->chatList.begin(), list->chatList.end(),
+                                       [&id](const ChatPtr& chat) { return chat->id == id; });
+        })
+        .take(1)
+        .observeOn(Schedulers::main())
+        .subscribe([weak, text = std::move(text), photo = std::move(photo)](const ChatListSnapshot&) {
+            if (auto self = weak.lock()) self->send(text, photo);
+        });
 }
 
 void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {

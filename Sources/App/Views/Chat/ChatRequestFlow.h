@@ -52,6 +52,14 @@ public:
     void checkAccessTokenAndSend(bool isGreeting);
     void requestImageGeneration();
 
+    // A message a conversation screen was to send on opening, whose screen went before the
+    // conversation came through the chat list: it is sent as the screen would have sent it (token
+    // check, stored, then the chat or picture request) once the conversation is listed, and the
+    // reply is stored in the conversation. The flow holds itself until its request has gone or
+    // failed; from then on the view model stores the reply without it.
+    static void sendWhenListed(std::shared_ptr<ChatViewModel> viewModel, std::string chatId, std::string text,
+                               std::optional<QImage> photo, bool isTextMode);
+
     void handleChatReply(const Result<MessageModel>& result);
 
     // The request steps the flow shares with screens that run their own cycle. The view model is

@@ -15,6 +15,7 @@
 #include <malloc.h>
 #endif
 
+#include "ChatRequestFlow.h"
 #include "ChatViewModel.h"
 #include "SpeechToTextService.h"
 #include "Views/Shared/InputBarController.h"
@@ -86,6 +87,11 @@ ChatViewController::ChatViewController(Dependencies dependencies, QWidget* paren
 }
 
 ChatViewController::~ChatViewController() {
+    // Left (by any road) before its conversation came through the chat list: the message the
+    // person already sent from another screen's bar goes out all the same, as it would have a
+    // moment later with the screen still there.
+    if (!firstOpenDone && !firstMessage.empty())
+        ChatRequestFlow::sendWhenListed(viewModel, chatId, firstMessage, imageMess, isTextMode);
     // The bar's text view outlives nothing of ours, but its veto calls back into this screen.
     if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
     // Nothing of this conversation's photos stays once it is gone.
@@ -116,6 +122,8 @@ void ChatViewController::runAfterDelay(double seconds, std::function<void()> wor
 }
 
 QString ChatViewController::inputText() const { return inputChatView->inputTextView->text(); }
+
+bool ChatViewController::holdsUnsentInput() const { return inputChatView.isBuilt() && !inputText().isEmpty(); }
 
 void ChatViewController::setInputText(const std::string& text) {
     inputChatView->inputTextView->setText(QString::fromStdString(text));

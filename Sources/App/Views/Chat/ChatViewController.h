@@ -202,6 +202,8 @@ protected:
     void viewWillDisappear();
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The bar holds text not sent yet (typed, dictated, or a message being edited).
+    bool holdsUnsentInput() const override;
 
 private:
     // Tests read and set the screen's state through it.
