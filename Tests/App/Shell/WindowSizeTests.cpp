@@ -4,6 +4,7 @@
 #include "Models/ChatListModel.h"
 #include "Services/UserDefaultService.h"
 #include "System/TrackingPermission.h"
+#include "Views/ImageTap/ImageTapViewController.h"
 #include "Views/Onboarding/Ver1/OnboardingV1ViewController.h"
 #include "Views/Popup/SystemQuestionPopup.h"
 #include "Views/Root/RootViewController.h"
@@ -11,13 +12,21 @@
 #include "Views/Components/InputChatView.h"
 #include "Views/TabChat/TabChatViewController.h"
 #include "Views/TabHome/TabHomeViewController.h"
+#include "Views/TabHome/TaskDragViewController.h"
+#include "Views/TabHome/TaskEditViewController.h"
+#include "Views/TabHome/TutorDragViewController.h"
+#include "Views/TabHome/TutorEditViewController.h"
 #include "Views/Tabbar/TabbarViewController.h"
 #include "Views/Components/DesignScale.h"
+#include "Views/Components/ViewHelpers.h"
 #include "Widgets/Button.h"
 #include "Widgets/TableView.h"
 #include "Widgets/Label.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
 #include <QTest>
 
 #include <functional>
@@ -48,10 +57,38 @@ std::vector<std::string> flaws(QWidget* window) {
         if (!button->isVisible() || button->title().isEmpty()) continue;
         if (button->width() > 600) found.push_back("stretched button: " + button->title().toStdString());
     }
+    // A button a person cannot reach: out of the window, and not in a list or form that scrolls
+    // it in (then its scroll area must be inside instead; a carousel's other pages are so too).
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->size().isEmpty()) continue;
+        QWidget* reach = button;
+        for (QWidget* up = button->parentWidget(); up && up != window; up = up->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(up)) reach = up;
+        if (!inside.contains(QRect(reach->mapTo(window, QPoint(0, 0)), reach->size()))) {
+            QString name = QString::fromLatin1(button->metaObject()->className());
+            for (ui::Label* label : button->findChildren<ui::Label*>())
+                if (!label->text().isEmpty()) name = label->text();
+            found.push_back("out of reach: " + name.toStdString());
+        }
+    }
     return found;
 }
 
 QRect placeIn(const QWidget* view, const QWidget* window) { return QRect(view->mapTo(window, QPoint(0, 0)), view->size()); }
+
+// A photo of one colour as the base64 text a conversation stores.
+QString pngBase64(QSize size, const QColor& colour = QColor(230, 20, 160)) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// The pictures saved so far.
+int savedPictures() { return int(QDir(picturesFolder()).entryList(QDir::Files).size()); }
 }  // namespace
 
 class WindowSizes : public ShellFixture {
@@ -116,6 +153,108 @@ TEST_F(WindowSizes, TheTabsAndThePopupsOverThemKeepTheirShapeAtAnySize) {
         screen->setupErrorPopup();
         screen->showErrorPopup();
     });
+    checkEverySize(QStringLiteral("tutor-creation"), [&] {
+        BaseViewController* screen = tabs();
+        screen->setupTutorCreatePopup([] {});
+        screen->showTutorCreatePopup();
+    });
+    checkEverySize(QStringLiteral("review-request"), [&] { tabs()->showReviewRequestPopup(); });
+    checkEverySize(QStringLiteral("rename"), [&] {
+        BaseViewController* screen = tabs();
+        screen->setupUpdateTitleChatPopup();
+        screen->showUpdateTitleChatPopup("c1", "A conversation");
+    });
+    checkEverySize(QStringLiteral("open-failure"), [&] {
+        tabs()->showOpenFailure(OpenFailurePopup::link(QUrl(QStringLiteral("https://example.test/page"))));
+    });
+}
+
+// The screens pushed over the tabs and the picture viewer, at every size.
+TEST_F(WindowSizes, TheEditorsTheTutorListAndThePictureViewerKeepTheirShapeAtAnySize) {
+    auto push = [&](ui::ViewController* screen) {
+        auto* navigation = new ui::NavigationController(new ui::ViewController());
+        ui::setRootViewController(window, navigation);
+        navigation->pushViewController(screen, false);
+    };
+    checkEverySize(QStringLiteral("tutor-editor"), [&] { push(new TutorEditViewController()); });
+    checkEverySize(QStringLiteral("task-editor"), [&] { push(new TaskEditViewController()); });
+    checkEverySize(QStringLiteral("tutor-list"), [&] { push(new TutorDragViewController()); });
+    checkEverySize(QStringLiteral("task-list"), [&] { push(new TaskDragViewController()); });
+    checkEverySize(QStringLiteral("picture-viewer"), [&] {
+        qDeleteAll(window->findChildren<ImageTapViewController*>());  // the one shown before
+        auto* screen = new ui::ViewController();
+        ui::setRootViewController(window, screen);
+        auto* viewer = new ImageTapViewController();
+        viewer->imageData = pngBase64(QSize(300, 200));
+        screen->present(viewer, false);
+    });
+}
+
+// The picture viewer over a conversation, in a tall, a small and two landscape windows (made at
+// that size, or made at a phone's and then resized, as a maximized window is): close, the
+// picture, Share and Save all lie in the window's centred column, the picture is a square showing
+// the photo at its own proportions, and a click of the mouse where Save is saves the photo.
+TEST_F(WindowSizes, ThePictureViewersPictureAndButtonsFitInTheWindowAtAnySize) {
+    const QColor photoColour(230, 20, 160);
+    for (QSize size : {QSize(393, 852), QSize(320, 480), QSize(1280, 800), QSize(1920, 1080)}) {
+        for (bool resized : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << (resized ? " resized" : " made"));
+            window->resize(resized ? QSize(393, 852) : size);
+            settle();
+            auto* screen = new ui::ViewController();
+            ui::setRootViewController(window, screen);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QPointer<ImageTapViewController> viewer = new ImageTapViewController();
+            viewer->imageData = pngBase64(QSize(300, 200), photoColour);
+            screen->present(viewer, false);
+            settle();
+            window->resize(size);
+            settle();
+            ASSERT_TRUE(viewer && viewer->isVisible());
+            ASSERT_TRUE(viewer->tapImageView->hasImage());
+
+            const QRect inside = window->rect();
+            const int column = std::min(size.width(), 600);
+            const int columnLeft = (size.width() - column) / 2;
+            struct Part { const char* name; QWidget* view; };
+            for (const Part& part : {Part{"close", viewer->closeButton.get()}, Part{"picture", viewer->tapImageView.get()},
+                                     Part{"Share", viewer->shareButton.get()}, Part{"Save", viewer->saveButton.get()}}) {
+                SCOPED_TRACE(part.name);
+                const QRect place = placeIn(part.view, window);
+                EXPECT_FALSE(place.isEmpty());
+                EXPECT_TRUE(inside.contains(place)) << "at " << place.x() << "," << place.y() << " " << place.width() << "x"
+                                                    << place.height();
+                EXPECT_GE(place.left(), columnLeft - 1) << "in the column";
+                EXPECT_LE(place.right(), columnLeft + column) << "in the column";
+            }
+            const QRect picture = placeIn(viewer->tapImageView.get(), window);
+            EXPECT_NEAR(picture.width(), picture.height(), 1) << "the picture's frame stays a square";
+            EXPECT_NEAR(picture.center().x(), size.width() / 2.0, 1) << "centred";
+            if (size.width() <= 600 && size.height() >= 852) {
+                EXPECT_EQ(picture.width(), size.width()) << "as wide as a phone";
+            }
+            // The photo shows whole at its own 3:2 proportions.
+            const QImage shown = viewer->tapImageView->grab().toImage();
+            QRect photo;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixelColor(x, y) == photoColour) photo |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(photo.isEmpty());
+            EXPECT_NEAR(double(photo.width()) / photo.height(), 1.5, 0.03);
+            EXPECT_NEAR(photo.width(), picture.width(), 1) << "as large as the frame allows";
+            screenshot(QStringLiteral("picture-viewer-%1x%2%3").arg(size.width()).arg(size.height()).arg(resized ? "-resized" : ""));
+
+            // A click where a person sees Save, delivered to the window as the mouse would.
+            const QPoint save = placeIn(viewer->saveButton.get(), window).center();
+            const int saved = savedPictures();
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, save);
+            EXPECT_TRUE(waitUntil([&] { return savedPictures() == saved + 1; }, 5000))
+                << "nothing saved after a click at " << save.x() << "," << save.y();
+            viewer->dismiss(false);
+            ui::setRootViewController(window, new ui::ViewController());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 // The AI tab's and the Chat tab's input bars keep to the column of the home page's sections:

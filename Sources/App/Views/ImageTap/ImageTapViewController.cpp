@@ -6,6 +6,7 @@
 #include "Views/Components/Base64Image.h"
 #include "Views/Components/DesignScale.h"
 #include "Views/Components/ViewHelpers.h"
+#include "Views/Components/WideWindow.h"
 #include "Widgets/EscapeKey.h"
 #include "Widgets/Layout/ConstraintLayout.h"
 #include "Widgets/ShareSheet.h"
@@ -20,6 +21,8 @@ ImageTapViewController::ImageTapViewController(QWidget* parent) : ui::ViewContro
 
 void ImageTapViewController::setupViews() {
     setBackgroundColor(AppColor::screenBackground);
+    // Only a frame for the others to keep to: clicks pass through it to the screen.
+    columnView->setAttribute(Qt::WA_TransparentForMouseEvents);
     closeButton->setSymbol(QStringLiteral("xmark.circle.fill"), 28, ui::SymbolWeight::medium);
     closeButton->setTintColor(AppColor::placeholder);
     closeButton->setCornerRadius(0);
@@ -34,6 +37,7 @@ void ImageTapViewController::setupViews() {
 
 void ImageTapViewController::setupLayout() {
     const double s = designScale();
+    ui::addSubview(this, columnView);
     ui::addSubview(this, closeButton);
     ui::addSubview(this, tapImageView);
     ui::addSubview(this, shareButton);
@@ -43,24 +47,33 @@ void ImageTapViewController::setupLayout() {
         ui::setContentCompressionResistancePriority(tapImageView, axis, 1);
     }
 
-    // close: trailing inset 16; 13 below the top; 30 × 30
-    ui::layout(closeButton).trailing().equalTo(this).inset(16 * s);
+    // column: the view's height; its width, centred, up to the column every screen keeps to
+    widewindow::layoutColumn(columnView, this);
+    ui::layout(columnView).verticalEdges().equalTo(this);
+    // close: trailing inset 16 in the column; 13 below the top; 30 × 30
+    ui::layout(closeButton).trailing().equalTo(columnView).inset(16 * s);
     ui::layout(closeButton).top().equalTo(this).top().offset(13 * s);
     ui::layout(closeButton).size().equalTo(QSizeF(30 * s, 30 * s));
-    // picture: full width, 80 below the close button, as high as it is wide
-    ui::layout(tapImageView).horizontalEdges().equalTo(this);
+    // picture: 80 below the close button, a square as wide as the column, centred in it; in a
+    // window too short for that square (any landscape one) it shrinks to the height left above
+    // the buttons, so that they stay inside the window
     ui::layout(tapImageView).top().equalTo(closeButton).bottom().offset(80 * s);
+    ui::layout(tapImageView).centerX().equalTo(columnView);
     ui::layout(tapImageView).height().equalTo(tapImageView).width();
-    // share: 80 below the picture; leading inset 16; 50 high; 0.442 of the width
+    ui::layout(tapImageView).width().lessThanOrEqualTo(columnView).width();
+    ui::layout(tapImageView).width().equalTo(columnView).width().priority(ui::LayoutPriority::defaultHigh);
+    // share: 80 below the picture; leading inset 16 in the column; 50 high; 0.442 of the column's
+    // width; 16 or more above the bottom
     ui::layout(shareButton).top().equalTo(tapImageView).bottom().offset(80 * s);
-    ui::layout(shareButton).leading().equalTo(this).inset(16 * s);
+    ui::layout(shareButton).leading().equalTo(columnView).inset(16 * s);
     ui::layout(shareButton).height().equalTo(50 * s);
-    ui::layout(shareButton).width().equalTo(this).width().multipliedBy(0.442);
-    // save: trailing inset 16; level with share; 50 high; 0.442 of the width
-    ui::layout(saveButton).trailing().equalTo(this).inset(16 * s);
+    ui::layout(shareButton).width().equalTo(columnView).width().multipliedBy(0.442);
+    ui::layout(shareButton).bottom().lessThanOrEqualTo(this).bottom().offset(-16 * s);
+    // save: trailing inset 16 in the column; level with share; 50 high; 0.442 of the column's width
+    ui::layout(saveButton).trailing().equalTo(columnView).inset(16 * s);
     ui::layout(saveButton).centerY().equalTo(shareButton);
     ui::layout(saveButton).height().equalTo(50 * s);
-    ui::layout(saveButton).width().equalTo(this).width().multipliedBy(0.442);
+    ui::layout(saveButton).width().equalTo(columnView).width().multipliedBy(0.442);
 }
 
 void ImageTapViewController::setupRx() {

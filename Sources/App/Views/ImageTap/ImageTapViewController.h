@@ -4,6 +4,7 @@
 #include "Views/Components/IconTitleButton.h"
 #include "Widgets/Button.h"
 #include "Widgets/ImageView.h"
+#include "Widgets/View.h"
 #include "Widgets/ViewController.h"
 
 #include <QString>
@@ -31,6 +32,9 @@ public:
     void sharePicture();
 
 private:
+    // The centred column the four parts keep to in a wide window (the whole width in a narrow one).
+    ui::Lazy<ui::View> columnView{this};
+
     void setupViews();
     void setupLayout();
     void setupRx();
