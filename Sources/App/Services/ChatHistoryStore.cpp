@@ -16,18 +16,32 @@ std::string ChatHistoryStore::defaultPath() {
     return (apppaths::dataDir() + QStringLiteral("/chat-history.sqlite3")).toStdString();
 }
 
-Result<std::shared_ptr<ChatHistoryStore>> ChatHistoryStore::open(const std::string& path) {
-    auto database = Database::open(path, ChatHistorySchema::schema());
+namespace {
+
+std::shared_ptr<ChatHistoryStore> shared;  // the store at defaultPath(), once opened
+std::chrono::milliseconds sharedBusyTimeout = Database::defaultBusyTimeout;
+
+}  // namespace
+
+Result<std::shared_ptr<ChatHistoryStore>> ChatHistoryStore::open(const std::string& path,
+                                                                std::chrono::milliseconds busyTimeout) {
+    auto database = Database::open(path, ChatHistorySchema::schema(), busyTimeout);
     if (!database) return database.error();
     return std::shared_ptr<ChatHistoryStore>(new ChatHistoryStore(database.value()));
 }
 
+std::chrono::milliseconds ChatHistoryStore::busyTimeout() { return sharedBusyTimeout; }
+
+void ChatHistoryStore::setBusyTimeout(std::chrono::milliseconds timeout) {
+    sharedBusyTimeout = timeout;
+    if (shared) shared->db().setBusyTimeout(timeout);
+}
+
 Result<std::shared_ptr<ChatHistoryStore>> ChatHistoryStore::openDefault() {
-    static std::shared_ptr<ChatHistoryStore> shared;
     std::string path = defaultPath();
     if (shared && shared->path() == path) return shared;
     shared.reset();
-    auto opened = open(path);
+    auto opened = open(path, sharedBusyTimeout);
     if (opened) shared = opened.value();
     return opened;
 }

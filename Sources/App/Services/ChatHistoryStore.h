@@ -7,6 +7,7 @@
 #include "Models/ChatListModel.h"
 #include "Storage/ObjectStore/Database.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,12 +55,17 @@ public:
     };
 
     static std::string defaultPath();
-    static Result<std::shared_ptr<ChatHistoryStore>> open(const std::string& path);
+    static Result<std::shared_ptr<ChatHistoryStore>> open(
+        const std::string& path, std::chrono::milliseconds busyTimeout = objectstore::Database::defaultBusyTimeout);
+    // How long a call on the store at defaultPath() waits while another program holds the file
+    // locked before it fails as busy (objectstore::Database::isBusy). A new value holds at once.
+    static std::chrono::milliseconds busyTimeout();
+    static void setBusyTimeout(std::chrono::milliseconds timeout);
     // The store at defaultPath(), opened on first use and kept; a failed opening is tried again
     // on the next call, and a changed data folder (tests) opens the new file.
     static Result<std::shared_ptr<ChatHistoryStore>> openDefault();
     // What kept the file at defaultPath() from being used as it was (it is opened if need be):
-    // kept aside, or written by a newer version; nothing when it is in use or merely failed.
+    // kept aside, or written by a newer version; nothing when it is locked or merely failed.
     static std::optional<ChatHistoryProblem> defaultProblem();
 
     // What was wrong with the file found at the path, when it had to be moved aside.

@@ -3,6 +3,7 @@
 #include "ChatListOrder.h"
 #include "Dispatch/Clock.h"
 #include "Dispatch/MainThread.h"
+#include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 
 #include <algorithm>
@@ -40,27 +41,98 @@ void ModelManagerImpl::publishTutorList(const std::vector<TutorModel>& list) {
     if (remoteConfigManager) remoteConfigManager->allTutorListPublisher.accept(list);
 }
 
+ModelManagerImpl::~ModelManagerImpl() {
+    if (heldHistory) heldHistory->retry.dispose();
+}
+
 void ModelManagerImpl::loadInitialState() {
     voiceConfigPublisher.accept(userDefault.voiceConfig());
     historyTaskPublisher.accept(userDefault.historyTask());
+    loadChatHistory();
+}
 
+void ModelManagerImpl::loadChatHistory() {
+    assertMainThread();
+    // Nothing of a locked file is known yet: the screens start from an empty list, and what the
+    // file holds joins it once it is free.
+    auto unavailable = [this](const Error& error) {
+        oxulog::warning("===> history chat unavailable: " + error.message);
+        if (!objectstore::Database::isBusy(error)) return;
+        chatListPublisher.accept(makeChatList(ChatListModel(chatListId, {})));
+        holdChatHistory(error);
+    };
     auto store = ChatHistoryStore::openDefault();
-    if (!store) {
-        oxulog::warning("===> history chat unavailable: " + store.error().message);
-        return;
-    }
+    if (!store) return unavailable(store.error());
     if (const auto& aside = store.value()->setAside()) oxulog::warning("===> history chat: " + aside->message);
     auto list = currentChatList(store.value());
-    if (!list) {
-        oxulog::warning("===> history chat unavailable: " + list.error().message);
-        return;
-    }
+    if (!list) return unavailable(list.error());
     chatListPublisher.accept(list.value());
     oxulog::line("===> history chat: " + describe(*list.value()));
+    // A program in a write transaction still lets the file be read: an empty write finds it now,
+    // not at the first message.
+    if (auto writable = store.value()->write([](ChatHistoryStore::Transaction&) -> VoidResult { return Unit{}; });
+        !writable) {
+        oxulog::warning("===> history chat not writable: " + writable.error().message);
+        if (objectstore::Database::isBusy(writable.error())) holdChatHistory(writable.error());
+    }
 }
 
 std::optional<ChatHistoryProblem> ModelManagerImpl::chatHistoryProblem() const {
+    if (heldHistory)
+        return ChatHistoryProblem{ChatHistoryProblem::Kind::locked, ChatHistoryStore::defaultPath(), heldHistory->error};
     return ChatHistoryStore::defaultProblem();
+}
+
+void ModelManagerImpl::holdChatHistory(const Error& error) {
+    if (heldHistory) return;
+    heldHistory.emplace();
+    heldHistory->error = error;
+    scheduleChatHistoryRetry();
+}
+
+void ModelManagerImpl::hold(const ChatListChange& change) {
+    ChatListModel next = *chatListPublisher.value();
+    change(next);
+    heldHistory->changes.push_back(change);
+    chatListPublisher.accept(makeChatList(std::move(next)));
+}
+
+void ModelManagerImpl::scheduleChatHistoryRetry() {
+    heldHistory->retry =
+        Schedulers::main()->scheduleAfter(chatHistoryRetryInterval, [this] { retryChatHistory(); });
+}
+
+void ModelManagerImpl::retryChatHistory() {
+    assertMainThread();
+    if (!heldHistory) return;
+    const auto patience = ChatHistoryStore::busyTimeout();
+    ChatHistoryStore::setBusyTimeout(std::min(patience, chatHistoryRetryWait));
+    const VoidResult taken = takeUpChatHistory();
+    ChatHistoryStore::setBusyTimeout(patience);
+    if (!taken) {
+        if (taken.error().message != heldHistory->lastFailure) {
+            heldHistory->lastFailure = taken.error().message;
+            oxulog::warning("===> history chat still held: " + taken.error().message);
+        }
+        scheduleChatHistoryRetry();
+        return;
+    }
+    heldHistory.reset();
+    oxulog::line("===> history chat: " + describe(*chatListPublisher.value()));
+}
+
+// The held changes are made again on the list the file holds, which the screens may not have
+// seen (it could not be read), so that what it held and what was sent meanwhile are both kept.
+VoidResult ModelManagerImpl::takeUpChatHistory() {
+    auto store = ChatHistoryStore::openDefault();
+    if (!store) return store.error();
+    auto current = currentChatList(store.value());
+    if (!current) return current.error();
+    ChatListModel next = *current.value();
+    for (const auto& change : heldHistory->changes) change(next);
+    auto snapshot = makeChatList(std::move(next));
+    // Written even when nothing was held: the write is what shows that the lock has gone.
+    return store.value()->write([&](ChatHistoryStore::Transaction& t) { return saveChatList(t, snapshot); });
 }
 
 // The stored list record "1". It is created when missing (a lost database, or the first-run flag
@@ -77,38 +149,60 @@ Result<ChatListSnapshot> ModelManagerImpl::currentChatList(const std::shared_ptr
     return *read.value();
 }
 
-VoidResult ModelManagerImpl::changeChatList(const std::function<void(ChatListModel& list)>& change) {
+VoidResult ModelManagerImpl::changeChatList(const ChatListChange& change) {
     assertMainThread();
+    if (heldHistory) {
+        hold(change);
+        return Unit{};
+    }
     auto store = ChatHistoryStore::openDefault();
     if (!store) {
         oxulog::line(writeFailurePrefix + store.error().message);
-        return store.error();
+        return refused(store.error(), change);
     }
     auto current = currentChatList(store.value());
     if (!current) {
         oxulog::line(writeFailurePrefix + current.error().message);
-        return current.error();
+        return refused(current.error(), change);
     }
     ChatListModel next = *current.value();  // copies one pointer per chat, no chat content
     change(next);
     auto snapshot = makeChatList(std::move(next));
-    return writeChatStore([&](ChatHistoryStore::Transaction& t) { return saveChatList(t, snapshot); });
+    auto written = writeChatStore([&](ChatHistoryStore::Transaction& t) { return saveChatList(t, snapshot); });
+    return written ? written : refused(written.error(), change);
 }
 
+VoidResult ModelManagerImpl::refused(const Error& error, const ChatListChange& change) {
+    if (!objectstore::Database::isBusy(error)) return error;
+    holdChatHistory(error);
+    hold(change);
+    return Unit{};
+}
+
+VoidResult ModelManagerImpl::addChat(const ChatModel& chat) {
+    return changeChatList([chat](ChatListModel& list) {
+        list.chatList.push_back(makeChat(chat));
+        std::stable_sort(list.chatList.begin(), list.chatList.end(),
+                         [](const ChatPtr& a, const ChatPtr& b) { return a->editedDate > b->editedDate; });
+    });
+}
+
+// The changes below take everything they need by value, and the time at the call: a held change
+// is made again, later, on the list the file holds.
 VoidResult ModelManagerImpl::addMessage(const std::string& chatId, const MessageModel& message) {
-    return changeChatList([&](ChatListModel& list) {
+    return changeChatList([chatId, message, now = Clock::nowSeconds()](ChatListModel& list) {
         auto index = firstChatIndex(list, chatId);
         if (index < 0) return;
         ChatModel chat = *list.chatList[static_cast<std::size_t>(index)];
         chat.messageList = chat.messageList.appending(makeMessage(message));
-        chat.editedDate = Clock::nowSeconds();
+        chat.editedDate = now;
         list.chatList[static_cast<std::size_t>(index)] = makeChat(std::move(chat));
         chatlistorder::sortAfterChange(list.chatList, static_cast<std::size_t>(index));
     });
 }
 
 VoidResult ModelManagerImpl::editMessage(const std::string& chatId, const MessageModel& message) {
-    return changeChatList([&](ChatListModel& list) {
+    return changeChatList([chatId, message, now = Clock::nowSeconds()](ChatListModel& list) {
         auto index = firstChatIndex(list, chatId);
         if (index < 0) return;
         ChatModel chat = *list.chatList[static_cast<std::size_t>(index)];
@@ -117,27 +211,27 @@ VoidResult ModelManagerImpl::editMessage(const std::string& chatId, const Messag
         if (found == messages->end()) return;
         const auto kept = static_cast<std::size_t>(found - messages->begin());
         chat.messageList = chat.messageList.keepingFirst(kept).appending(makeMessage(message));
-        chat.editedDate = Clock::nowSeconds();
+        chat.editedDate = now;
         list.chatList[static_cast<std::size_t>(index)] = makeChat(std::move(chat));
         chatlistorder::sortAfterChange(list.chatList, static_cast<std::size_t>(index));
     });
 }
 
 VoidResult ModelManagerImpl::deleteChat(const std::string& chatId) {
-    return changeChatList([&](ChatListModel& list) {
+    return changeChatList([chatId](ChatListModel& list) {
         auto index = firstChatIndex(list, chatId);
         if (index >= 0) list.chatList.erase(list.chatList.begin() + index);
     });
 }
 
 VoidResult ModelManagerImpl::renameChat(const std::string& chatId, const std::string& title) {
-    return changeChatList([&](ChatListModel& list) {
+    return changeChatList([chatId, title, now = Clock::nowSeconds()](ChatListModel& list) {
         auto index = firstChatIndex(list, chatId);
         if (index < 0) return;
         ChatModel chat = *list.chatList[static_cast<std::size_t>(index)];
         oxulog::line("chat model 1: " + describe(chat));
         chat.title = title;
-        chat.editedDate = Clock::nowSeconds();
+        chat.editedDate = now;
         list.chatList[static_cast<std::size_t>(index)] = makeChat(std::move(chat));
         chatlistorder::sortAfterChange(list.chatList, static_cast<std::size_t>(index));
     });

@@ -11,6 +11,7 @@
 #include "RemoteConfigManagerImpl.h"
 #include "UserDefaultService.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,19 +25,33 @@ VoidResult writeChatStore(const std::function<VoidResult(ChatHistoryStore::Trans
 // The app-wide data and state manager: the tutor list and the task-usage history (settings
 // store), the working task list of the tutor editor, the chat history (its database), the voice
 // setting and the tab-bar popup signal. Every change is stored first and published after the
-// store took it; a change the store refused is not published and comes back as an Error.
+// store took it; a change the store refused is not published and comes back as an Error (but
+// see the held history below).
 //
 // chatListPublisher carries the list record "1" as a shared immutable snapshot (see
 // ChatListModel): subscribers share it, never copy it, and read its chatList, which is sorted by
 // editedDate, newest first. Main thread only.
+//
+// While another program holds the chat-history file locked (found at launch, or by a change the
+// file refused as busy), the history is held: changes to the chat list are kept in memory, in
+// order, and published as made, and the file is tried again every chatHistoryRetryInterval
+// seconds. The first time it takes a write, the held changes are made, in order, to the list the
+// file holds, stored, and the stored list published; nothing is held after that.
 class ModelManagerImpl : public ModelManager {
 public:
     static inline const std::string chatListId = "1";
+    static constexpr double chatHistoryRetryInterval = 5.0;
+    // How long a retry waits for the lock: it comes again anyway, and a longer wait would stall
+    // the screens.
+    static constexpr std::chrono::milliseconds chatHistoryRetryWait{100};
 
     static ModelManagerImpl& shared();
     // remoteConfigManager owns allTutorListPublisher, where changed tutor lists are published;
     // without one (tests of other parts) tutor changes are only stored.
     explicit ModelManagerImpl(UserDefaultService& userDefault, RemoteConfigManagerImpl* remoteConfigManager = nullptr);
+    ~ModelManagerImpl() override;
+    ModelManagerImpl(const ModelManagerImpl&) = delete;
+    ModelManagerImpl& operator=(const ModelManagerImpl&) = delete;
 
     UserDefaultService& userDefault;
     RemoteConfigManagerImpl* remoteConfigManager;
@@ -48,9 +63,14 @@ public:
     rx::BehaviorRelay<VoiceConfigModel> voiceConfigPublisher{VoiceConfigModel{"alloy", false}};
     rx::BehaviorRelay<bool> showTabbarPopupPublisher{false};
 
-    // What is wrong with the chat-history file: kept aside (an empty history started instead) or
-    // written by a newer version (nothing can be saved). The screens tell the person once.
+    // What is wrong with the chat-history file: kept aside (an empty history started instead),
+    // written by a newer version (nothing can be saved), or locked by another program (changes
+    // are held, see above). The screens tell the person once.
     std::optional<ChatHistoryProblem> chatHistoryProblem() const;
+    // Reads the chat history as at launch and publishes its list, and makes sure the file takes
+    // writes: a lock found on the way holds the history. Run by the constructor.
+    void loadChatHistory();
+    bool isChatHistoryHeld() const { return heldHistory.has_value(); }
 
     // Tutors (setting "tutorList").
     void addTutor(const TutorModel& tutor);
@@ -65,7 +85,9 @@ public:
     void deleteEditingTask(const TaskModel& task);
 
     // Chats of the list record "1". An id that matches no chat is no error: the unchanged list is
-    // stored and published again. The error of a failed write comes back (and was printed).
+    // stored and published again. The error of a failed write comes back (and was printed); a
+    // change refused because the file is locked is held instead, and is no error.
+    VoidResult addChat(const ChatModel& chat);
     VoidResult addMessage(const std::string& chatId, const MessageModel& message);
     VoidResult editMessage(const std::string& chatId, const MessageModel& message);
     VoidResult deleteChat(const std::string& chatId);
@@ -87,9 +109,26 @@ public:
     static std::string describe(const ChatModel& chat);
 
 private:
+    using ChatListChange = std::function<void(ChatListModel& list)>;
+    struct HeldHistory {
+        Error error;  // what the file first answered
+        std::vector<ChatListChange> changes;
+        rx::Disposable retry;
+        std::string lastFailure;  // of the retries, printed once
+    };
+
     void loadInitialState();
     Result<ChatListSnapshot> currentChatList(const std::shared_ptr<ChatHistoryStore>& store);
-    VoidResult changeChatList(const std::function<void(ChatListModel& list)>& change);
+    VoidResult changeChatList(const ChatListChange& change);
+    // A change the file refused: held when it was locked, else the error comes back.
+    VoidResult refused(const Error& error, const ChatListChange& change);
+    void holdChatHistory(const Error& error);
+    void hold(const ChatListChange& change);
+    void scheduleChatHistoryRetry();
+    void retryChatHistory();
+    VoidResult takeUpChatHistory();
     void storeHistory(std::vector<UsageHistoryTaskModel> history);
     void publishTutorList(const std::vector<TutorModel>& list);
+
+    std::optional<HeldHistory> heldHistory;
 };

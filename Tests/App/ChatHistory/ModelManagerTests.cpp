@@ -1,4 +1,5 @@
 #include "DefaultLogRules.h"
+#include "HistoryLock.h"
 #include "Foundation/Log.h"
 #include "Services/ChatListOrder.h"
 #include "RemoteConfig/RemoteConfig.h"
@@ -310,3 +311,82 @@ TEST(ModelManager, UnreadableHistoryIsKeptAsideReportedAndReplaced) {
     ASSERT_TRUE(manager.addMessage("new", MessageModel()).ok());
     EXPECT_EQ(storedList()->chatList[0]->messageList.size(), 1u);
 }
+
+// Another program holds the history file locked when the app starts: the file is left as it is,
+// what the person does meanwhile is kept and shown, the file is tried again while it is not free,
+// and once it is, what it held and what was done meanwhile are both stored.
+struct LockCase {
+    const char* name;
+    HistoryLock::Kind kind;
+    std::vector<std::string> shownMeanwhile;  // a file that cannot be read shows none of its chats
+};
+
+void PrintTo(const LockCase& c, std::ostream* out) { *out << c.name; }
+
+class LockedHistoryAtStart : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(LockedHistoryAtStart, ChangesAreHeldAndStoredWithWhatTheFileHeldOnceItIsFree) {
+    VirtualTime time;
+    time.clock->set(100.4);
+    ShortHistoryBusyTimeout quickly;
+    const std::string path = ChatHistoryStore::defaultPath();
+    {
+        // An earlier run's history, closed before the lock is taken.
+        auto earlier = ChatHistoryStore::open(path);
+        ASSERT_TRUE(earlier.ok()) << earlier.error().message;
+        ASSERT_TRUE(earlier.value()->saveChatList(makeChatList(ChatListModel("1", {chat("a", 30, 2), chat("b", 20, 1)}))).ok());
+    }
+    HistoryLock lock(path, GetParam().kind);
+    LogCapture log;
+    ModelManagerImpl manager(UserDefaultService::shared());
+
+    auto problem = manager.chatHistoryProblem();
+    ASSERT_TRUE(problem.has_value()) << "the screens have something to tell";
+    EXPECT_EQ(problem->kind, ChatHistoryProblem::Kind::locked);
+    EXPECT_EQ(problem->file, path);
+    EXPECT_TRUE(log.contains("database is locked"));
+
+    // What the person does meanwhile is no failure, and is shown at once.
+    ASSERT_TRUE(manager.addChat(ChatModel("new", 100, 100, "New Conversation", "gpt", "", std::nullopt, {})).ok());
+    ASSERT_TRUE(manager.addMessage("new", MessageModel("sent", "user", "Hello?", std::nullopt)).ok());
+    time.clock->set(101.4);
+    ASSERT_TRUE(manager.addMessage("a", MessageModel("meanwhile", "user", "Still there?", std::nullopt)).ok());
+    ASSERT_TRUE(manager.renameChat("a", "Renamed meanwhile").ok());
+    ASSERT_TRUE(manager.deleteChat("b").ok());
+    EXPECT_EQ(ids(manager.chatListPublisher.value()), GetParam().shownMeanwhile);
+    EXPECT_EQ(find(manager.chatListPublisher.value(), "new").messageList.last()->content, "Hello?");
+
+    // Still locked: the retries change nothing, and keep coming.
+    time.advance(3 * ModelManagerImpl::chatHistoryRetryInterval);
+    EXPECT_TRUE(manager.chatHistoryProblem().has_value());
+    EXPECT_GT(time.scheduler->pendingCount(), 0u);
+
+    lock.release();
+    time.advance(ModelManagerImpl::chatHistoryRetryInterval);
+    EXPECT_FALSE(manager.chatHistoryProblem().has_value());
+    const ChatListSnapshot stored = storedList();  // read through a connection of its own
+    EXPECT_EQ(ids(stored), (std::vector<std::string>{"a", "new"}));
+    const ChatModel& a = find(stored, "a");
+    EXPECT_EQ(a.title, "Renamed meanwhile");
+    EXPECT_EQ(a.editedDate, 101) << "the time of the change, not of the retry";
+    ASSERT_EQ(a.messageList.size(), 3u) << "the two it had and the one sent meanwhile";
+    EXPECT_EQ(a.messageList.at(0)->id, "a-m1");
+    EXPECT_EQ(a.messageList.at(2)->content, "Still there?");
+    const ChatModel& added = find(stored, "new");
+    ASSERT_EQ(added.messageList.size(), 1u);
+    EXPECT_EQ(added.messageList.at(0)->content, "Hello?");
+    EXPECT_EQ(*manager.chatListPublisher.value(), *stored) << "the screens show what is stored";
+    EXPECT_EQ(time.scheduler->pendingCount(), 0u) << "no retry once the history is taken up";
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << "a locked file is no damaged one";
+
+    // From now on a change is stored at once.
+    ASSERT_TRUE(manager.addMessage("a", MessageModel("after", "user", "And now?", std::nullopt)).ok());
+    EXPECT_EQ(find(storedList(), "a").messageList.size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockedHistoryAtStart,
+    ::testing::Values(LockCase{"write_transaction", HistoryLock::Kind::writeTransaction, {"a", "new"}},
+                      LockCase{"whole_file", HistoryLock::Kind::wholeFile, {"new"}}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });

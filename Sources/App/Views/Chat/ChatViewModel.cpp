@@ -238,21 +238,25 @@ void ChatViewModel::saveGeneratedImage(const std::string& chatId, const std::str
 }
 
 void ChatViewModel::storeAfterDelay(const std::string& chatId, MessageModel message, MessageCompletion completion) {
-    const Error failure = defaultError;
-    auto fail = [&](const std::string& why) {
-        oxulog::line("===> chat history unreadable: " + why);
-        if (completion) completion(failure);
-    };
-    auto store = ChatHistoryStore::openDefault();
-    if (!store) return fail(store.error().message);
-    auto read = store.value()->readChatList(ModelManagerImpl::chatListId);
-    if (!read) return fail(read.error().message);
-    if (!read.value()) return fail("no chat list record");
-
     std::optional<ModelVersionModel> version;
-    const ChatListSnapshot& list = *read.value();
-    auto chat = std::find_if(list->chatList.begin(), list->chatList.end(), [&](const ChatPtr& c) { return c->id == chatId; });
-    if (chat != list->chatList.end()) version = modelVersion(**chat);
+    if (modelManager.isChatHistoryHeld()) {
+        // The file is not asked while another program holds it: the published list has the chat.
+        if (const ChatPtr chat = findChat(chatId)) version = modelVersion(*chat);
+    } else {
+        const Error failure = defaultError;
+        auto fail = [&](const std::string& why) {
+            oxulog::line("===> chat history unreadable: " + why);
+            if (completion) completion(failure);
+        };
+        auto store = ChatHistoryStore::openDefault();
+        if (!store) return fail(store.error().message);
+        auto read = store.value()->readChatList(ModelManagerImpl::chatListId);
+        if (!read) return fail(read.error().message);
+        if (!read.value()) return fail("no chat list record");
+        const ChatListSnapshot& list = *read.value();
+        auto chat = std::find_if(list->chatList.begin(), list->chatList.end(), [&](const ChatPtr& c) { return c->id == chatId; });
+        if (chat != list->chatList.end()) version = modelVersion(**chat);
+    }
 
     // The delayed step holds the manager and the message, not the view model: a reply that
     // arrives after its screen has gone is still stored.

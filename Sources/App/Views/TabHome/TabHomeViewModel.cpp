@@ -3,7 +3,6 @@
 #include "Models/TutorGenModel.h"
 #include "Services/APIClient.h"
 #include "Services/AnalyticService.h"
-#include "Services/ChatHistoryStore.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/SpeechRequest.h"
@@ -188,31 +187,13 @@ void TabHomeViewModel::handleTextToSpeechResponse(const DataResponse& response, 
 
 Result<std::string> TabHomeViewModel::startConversation(const std::string& title, const std::string& tutorID,
                                                         const std::optional<std::string>& taskID) {
-    auto store = ChatHistoryStore::openDefault();
-    if (!store) return store.error();
-    auto read = store.value()->readChatList(ModelManagerImpl::chatListId);
-    if (!read) return read.error();
-    if (!read.value()) {
-        if (auto created = store.value()->createChatListIfAbsent(ModelManagerImpl::chatListId); !created) return created.error();
-        read = store.value()->readChatList(ModelManagerImpl::chatListId);
-        if (!read) return read.error();
-        if (!read.value()) return Error{"ChatHistory", 2, "The chat list could not be created"};
-    }
-    ChatListModel list = **read.value();
+    const ChatListSnapshot list = modelManager.chatListPublisher.value();
     const std::int64_t now = Clock::nowSeconds();
     const std::string id = timestampid::nextFree(now, [&](const std::string& candidate) {
-        return std::any_of(list.chatList.begin(), list.chatList.end(), [&](const ChatPtr& c) { return c->id == candidate; });
+        return std::any_of(list->chatList.begin(), list->chatList.end(), [&](const ChatPtr& c) { return c->id == candidate; });
     });
-    list.chatList.push_back(makeChat(ChatModel(id, now, now, title.empty() ? "New Conversation" : title,
-                                               currentModelVersion ? currentModelVersion->id : std::string(), tutorID,
-                                               taskID, {})));
-    std::stable_sort(list.chatList.begin(), list.chatList.end(),
-                     [](const ChatPtr& a, const ChatPtr& b) { return a->editedDate > b->editedDate; });
-    auto snapshot = makeChatList(std::move(list));
-    ModelManagerImpl& manager = modelManager;
-    auto written = writeChatStore([&](ChatHistoryStore::Transaction& t) {
-        return ModelManagerImpl::saveChatListEntry(t, snapshot, manager);
-    });
-    if (!written) return written.error();
+    ChatModel chat(id, now, now, title.empty() ? "New Conversation" : title,
+                   currentModelVersion ? currentModelVersion->id : std::string(), tutorID, taskID, {});
+    if (auto added = modelManager.addChat(chat); !added) return added.error();
     return id;
 }

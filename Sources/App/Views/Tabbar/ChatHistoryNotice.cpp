@@ -19,6 +19,10 @@ QString ChatHistoryNotice::text(const ChatHistoryProblem& problem) {
         return QStringLiteral("Your chat history \"%1\" was saved by a newer version of %2. This version cannot "
                               "open it, so chats are not saved.")
             .arg(file, QString::fromStdString(appName()));
+    case ChatHistoryProblem::Kind::locked:
+        return QStringLiteral("Your chat history \"%1\" is locked by another program, so chats cannot be saved for "
+                              "now. They are kept and saved as soon as it is free.")
+            .arg(file);
     }
     return {};
 }

@@ -7,8 +7,8 @@
 #include <optional>
 
 // What the main screen tells the person when the chat history found at launch is not the one in
-// use (kept aside, or from a newer version), with the file's name. Each problem is told once per
-// run, however often the main screen appears.
+// use (kept aside, from a newer version, or locked by another program), with the file's name.
+// Each problem is told once per run, however often the main screen appears.
 class ChatHistoryNotice {
 public:
     // Long enough to read a file name: the time the notice is in view, not covered by the

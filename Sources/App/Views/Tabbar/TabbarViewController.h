@@ -6,8 +6,8 @@
 #include "Widgets/View.h"
 
 // The main screen: the "AI", "Chat" and "Settings" tabs, and the bar dimmed while a shared popup
-// is open on any screen. When it appears it tells, once, of a chat history that was kept aside
-// or is from a newer version (ChatHistoryNotice).
+// is open on any screen. When it appears it tells, once, of a chat history that was kept aside,
+// is from a newer version or is locked by another program (ChatHistoryNotice).
 class TabbarViewController : public ui::TabBarController {
     Q_OBJECT
 public:

@@ -151,7 +151,7 @@ VoidResult checkPages(sqlite3* db, const std::string& path, const std::vector<st
 }
 
 // Looks at an existing file through a read-only connection, before anything writes to it.
-VoidResult quickCheck(const std::string& path, const Schema& schema) {
+VoidResult quickCheck(const std::string& path, const Schema& schema, std::chrono::milliseconds busyTimeout) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     VoidResult result = Unit{};
@@ -159,7 +159,7 @@ VoidResult quickCheck(const std::string& path, const Schema& schema) {
         result = sqliteError(db, rc, "Could not open " + path);
     } else {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
         result = checkVersionAndTables(db, path, schema);
         if (result) result = checkPages(db, path, schema.checkedAtOpen);
     }
@@ -175,17 +175,27 @@ bool Database::isNewerVersion(const Error& error) {
     return error.domain == "ObjectStore" && error.code == SQLITE_MISMATCH;
 }
 
+bool Database::isBusy(const Error& error) {
+    return error.domain == "ObjectStore" && (error.code & 0xff) == SQLITE_BUSY;
+}
+
+void Database::setBusyTimeout(std::chrono::milliseconds timeout) {
+    std::lock_guard lock(mutex);
+    sqlite3_busy_timeout(db, static_cast<int>(timeout.count()));
+}
+
 Database::~Database() {
     if (db) sqlite3_close_v2(db);
 }
 
-Result<std::shared_ptr<Database>> Database::open(const std::string& path, const Schema& schema) {
+Result<std::shared_ptr<Database>> Database::open(const std::string& path, const Schema& schema,
+                                                 std::chrono::milliseconds busyTimeout) {
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) privatefiles::makeFolder(QString::fromStdString(parent.string()));
 
     Failure failure = Failure::Other;
-    auto first = tryOpen(path, schema, failure);
+    auto first = tryOpen(path, schema, busyTimeout, failure);
     if (first || failure != Failure::UnusableFile || !fs::exists(path, ec)) return first;
 
     auto moved = moveAside(path);
@@ -194,7 +204,7 @@ Result<std::shared_ptr<Database>> Database::open(const std::string& path, const 
         e.message = first.error().message + "; " + e.message;
         return e;
     }
-    auto second = tryOpen(path, schema, failure);
+    auto second = tryOpen(path, schema, busyTimeout, failure);
     if (!second) return second;
     auto database = second.value();
     database->movedTo = moved.value();
@@ -204,7 +214,8 @@ Result<std::shared_ptr<Database>> Database::open(const std::string& path, const 
     return database;
 }
 
-Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, const Schema& schema, Failure& failure) {
+Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, const Schema& schema,
+                                                    std::chrono::milliseconds busyTimeout, Failure& failure) {
     failure = Failure::Other;
     std::error_code ec;
     if (auto unusable = pagesOnlyInWal(path)) {
@@ -216,7 +227,7 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
         // Checked through a read-only connection first: closing a read-write connection to a
         // damaged file would let SQLite delete its -wal, which belongs with the kept copy. An
         // empty file has nothing to check and is given the schema like a new one.
-        if (auto r = holdsNothing(path) ? VoidResult(Unit{}) : quickCheck(path, schema); !r) {
+        if (auto r = holdsNothing(path) ? VoidResult(Unit{}) : quickCheck(path, schema, busyTimeout); !r) {
             if (isUnusableFileCode(r.error().code)) failure = Failure::UnusableFile;
             return r.error();
         }
@@ -232,7 +243,7 @@ Result<std::shared_ptr<Database>> Database::tryOpen(const std::string& path, con
         return sqliteError(database->db, rc, "Could not open " + path);
     }
     sqlite3_extended_result_codes(database->db, 1);
-    sqlite3_busy_timeout(database->db, 5000);
+    sqlite3_busy_timeout(database->db, static_cast<int>(busyTimeout.count()));
     // WAL lets readers go on while a write commits; NORMAL sync is durable across app crashes
     // in that mode and keeps a commit off fsync.
     // No memory-mapped reads: pages read through a map stay in the process's resident memory,

@@ -3,6 +3,7 @@
 #include "Foundation/Result.h"
 #include "Statement.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,17 +48,27 @@ struct Schema {
 // two are then moved aside together before SQLite opens them (it would delete that -wal). A file
 // written by a newer schema version is left alone, unread past its version, and open() fails
 // with an error that isNewerVersion() recognises.
+//
+// While another connection (another program) holds the file locked, a call waits up to the busy
+// timeout for it and then fails with an error that isBusy() recognises. Such a file is never taken
+// for a damaged one.
 class Database {
 public:
-    static Result<std::shared_ptr<Database>> open(const std::string& path, const Schema& schema);
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
+
+    static Result<std::shared_ptr<Database>> open(const std::string& path, const Schema& schema,
+                                                  std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
     // Whether open() failed because the file was written by a newer schema version.
     static bool isNewerVersion(const Error& error);
+    // Whether a call failed because another connection held the file locked past the busy timeout.
+    static bool isBusy(const Error& error);
 
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
 
     const std::string& path() const { return filePath; }
+    void setBusyTimeout(std::chrono::milliseconds timeout);
     // Set when the file found at path() could not be used and was moved aside.
     const std::optional<Error>& setAside() const { return setAsideReport; }
     const std::string& setAsidePath() const { return movedTo; }
@@ -91,7 +102,8 @@ private:
     static void reportFailure(const VoidResult& cleanup, std::string_view step);
     explicit Database(std::string path);
     enum class Failure { Other, UnusableFile };
-    static Result<std::shared_ptr<Database>> tryOpen(const std::string& path, const Schema& schema, Failure& failure);
+    static Result<std::shared_ptr<Database>> tryOpen(const std::string& path, const Schema& schema,
+                                                     std::chrono::milliseconds busyTimeout, Failure& failure);
     VoidResult applySchema(const Schema& schema, Failure& failure);
 
     std::string filePath;

@@ -1,0 +1,128 @@
+#include "HistoryLock.h"
+#include "HomeFixture.h"
+#include "KeyboardInput.h"
+
+#include "Views/Tabbar/TabbarViewController.h"
+#include "Widgets/Label.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The texts of the toasts shown in a view.
+QStringList shownNotices(QWidget* view) {
+    QStringList texts;
+    for (auto* toast : view->findChildren<QWidget*>(QStringLiteral("ui.toast"))) {
+        if (!toast->isVisible()) continue;
+        for (auto* label : toast->findChildren<ui::Label*>()) texts << label->text();
+    }
+    return texts;
+}
+
+bool showsLabel(QWidget* root, const QString& text) {
+    for (auto* label : root->findChildren<ui::Label*>())
+        if (label->isVisible() && label->text() == text) return true;
+    return false;
+}
+
+// The list record as the file holds it, read through a connection of its own.
+ChatListSnapshot listInFile() {
+    auto store = ChatHistoryStore::open(ChatHistoryStore::defaultPath());
+    EXPECT_TRUE(store.ok()) << store.error().message;
+    if (!store) return nullptr;
+    auto list = store.value()->readChatList(ModelManagerImpl::chatListId);
+    EXPECT_TRUE(list.ok() && list.value()) << (list.ok() ? "no list record" : list.error().message);
+    return list.ok() && list.value() ? *list.value() : nullptr;
+}
+
+}  // namespace
+
+// Another program holds the history file for writing when the app starts, as a database browser
+// left in a transaction does.
+class LockedHistoryAtLaunch : public HomeFixture {
+protected:
+    void TearDown() override {
+        if (lock) lock->release();
+        // The shared manager must not go on holding changes into the next test's folder.
+        if (ModelManagerImpl::shared().isChatHistoryHeld()) time.advance(ModelManagerImpl::chatHistoryRetryInterval);
+        EXPECT_FALSE(ModelManagerImpl::shared().isChatHistoryHeld());
+        HomeFixture::TearDown();
+    }
+
+    ShortHistoryBusyTimeout quickly;
+    std::unique_ptr<HistoryLock> lock;
+};
+
+TEST_F(LockedHistoryAtLaunch, TheMainScreenSaysSoAndAMessageSentMeanwhileIsStoredOnceTheLockGoes) {
+    storeChats({chat("1600000000", Clock::nowSeconds() - 3600, "Earlier", "", {"Hi", "Hello"})});
+    lock = std::make_unique<HistoryLock>(ChatHistoryStore::defaultPath(), HistoryLock::Kind::writeTransaction);
+    // What the launch does (the shared manager was made before this test's folder).
+    const double launchedAt = time.scheduler->now();
+    ModelManagerImpl::shared().loadChatHistory();
+    constexpr double interval = ModelManagerImpl::chatHistoryRetryInterval;
+    // When the next try is due: every interval from the launch, as long as the file is held.
+    auto nextTry = [&] {
+        double due = launchedAt + interval;
+        while (due <= time.scheduler->now()) due += interval;
+        return due;
+    };
+
+    auto* tabbar = new TabbarViewController();
+    navigation = new ui::NavigationController(tabbar);
+    window->show();
+    ui::setRootViewController(window, navigation);
+    QApplication::setActiveWindow(window);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !shownNotices(window).isEmpty(); }));
+    const QString notice = shownNotices(window).front();
+    EXPECT_TRUE(notice.contains(QStringLiteral("\"chat-history.sqlite3\" is locked by another program")))
+        << notice.toStdString();
+    screenshot(QStringLiteral("locked-history-notice"));
+
+    // The person asks on the AI tab's bar, with the keyboard, and the conversation goes on.
+    screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
+    ASSERT_NE(screen, nullptr);
+    QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
+    settle();
+    keyboard::type(window, QStringLiteral("Plan a trip"));
+    keyboard::press(window, Qt::Key_Return);
+    ChatViewController* chat = pushedChat();
+    ASSERT_NE(chat, nullptr) << "the conversation opens";
+    auto conversation = [&] {
+        for (const ChatPtr& c : storedChats())
+            if (c->id == chat->conversationId()) return c;
+        return ChatPtr();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        advance(0.05);
+        return conversation() && conversation()->messageList.size() >= 2;
+    })) << "the message and its reply";
+    advance(3.0);  // the reply is written out
+    EXPECT_TRUE(showsLabel(chat, QStringLiteral("Plan a trip")));
+    EXPECT_FALSE(chat->errorPopup->isVisible());
+    screenshot(QStringLiteral("locked-history-conversation"));
+
+    // Tried again while the lock stays: the file takes nothing.
+    advance(2 * interval);
+    ASSERT_EQ(listInFile()->chatList.size(), 1u);
+    EXPECT_TRUE(time.scheduler->hasWorkDueAt(nextTry())) << "tried again while the file is held";
+
+    // The lock goes: at the next try the history is taken up, with all that was sent meanwhile.
+    lock->release();
+    advance(interval);
+    const ChatListSnapshot inFile = listInFile();
+    ASSERT_NE(inFile, nullptr);
+    ASSERT_EQ(inFile->chatList.size(), 2u);
+    EXPECT_EQ(inFile->chatList[0]->id, chat->conversationId());
+    const MessageListPtr messages = inFile->chatList[0]->messageList.load();
+    ASSERT_GE(messages->size(), 2u);
+    EXPECT_EQ(messages->at(0)->content, "Plan a trip");
+    EXPECT_EQ(messages->at(1)->role, "assistant");
+    EXPECT_EQ(inFile->chatList[1]->title, "Earlier");
+    EXPECT_EQ(inFile->chatList[1]->messageList.size(), 2u);
+    EXPECT_EQ(*ModelManagerImpl::shared().chatListPublisher.value(), *inFile) << "the screens show what is stored";
+    EXPECT_FALSE(time.scheduler->hasWorkDueAt(nextTry())) << "no retry once the history is taken up";
+}
