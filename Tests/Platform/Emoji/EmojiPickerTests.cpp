@@ -10,7 +10,7 @@
 #include "Emoji/EmojiPickerViewController.h"
 #include "Emoji/EmojiRoundButton.h"
 #include "Emoji/EmojiSearchField.h"
-#include "Widgets/FocusRing.h"
+#include "Widgets/Button.h"
 #include "Widgets/LayerFocus.h"
 #include "Widgets/Screen.h"
 
@@ -373,7 +373,7 @@ TEST_F(EmojiPicker, TheGridShowsItsFocusAndPagesWithSpaceAndTheBubbleTakesSpaceA
     keyboard::press(&window, Qt::Key_Tab);
     ASSERT_TRUE(grid->hasFocus());
     const QImage look = grid->grab().toImage();
-    EXPECT_EQ(look.pixelColor(1, look.height() / 2), ui::focusRingColor());
+    EXPECT_EQ(look.pixelColor(1, look.height() / 2), ui::Button::focusRingColor());
     keyboard::press(&window, Qt::Key_Space);
     EXPECT_EQ(grid->contentOffset(), grid->viewport()->height());
     keyboard::press(&window, Qt::Key_Space, Qt::ShiftModifier);
