@@ -3,6 +3,7 @@
 #include "EmojiGlyphCache.h"
 
 #include "Widgets/EscapeKey.h"
+#include "Widgets/FocusRing.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -137,6 +138,9 @@ void EmojiChoicePopup::paintEvent(QPaintEvent*) {
         const QImage glyph = glyphs ? glyphs->glyphNow(choiceList[std::size_t(i)].text, side, devicePixelRatioF()) : QImage();
         painter.drawImage(QRectF(cell.center().x() - side / 2.0, cell.center().y() - side / 2.0, side, side), glyph);
     }
+    // The choice Space or Return would take.
+    if (hasFocus() && focusShown && !choiceList.empty())
+        ui::paintFocusRing(painter, choiceRect(std::clamp(selectedIndex, 0, int(choiceList.size()) - 1)).adjusted(1, 1, -1, -1), 10);
 }
 
 void EmojiChoicePopup::mouseMoveEvent(QMouseEvent* event) {
@@ -161,5 +165,25 @@ void EmojiChoicePopup::mouseReleaseEvent(QMouseEvent* event) {
 
 void EmojiChoicePopup::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) return close();
+    // Space and Return choose the marked choice (the preview's one), as a click on it does.
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (press && event->modifiers() == Qt::NoModifier && !choiceList.empty()) {
+        const int index = std::clamp(selectedIndex, 0, int(choiceList.size()) - 1);
+        hideBubble();
+        Q_EMIT chosen(index);
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+void EmojiChoicePopup::focusInEvent(QFocusEvent* event) {
+    focusShown = ui::focusShowsFor(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void EmojiChoicePopup::focusOutEvent(QFocusEvent* event) {
+    focusShown = false;
+    QWidget::focusOutEvent(event);
+    update();
 }

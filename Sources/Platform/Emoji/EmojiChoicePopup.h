@@ -13,7 +13,7 @@ class EmojiGlyphCache;
 // A bubble over the picker offering emoji to choose from: the toned forms of one emoji, the
 // skin tones, or one emoji enlarged with its name (the long-press preview). It covers its parent
 // so that a click beside the bubble closes it; the name of the choice under the pointer shows
-// on its top line.
+// on its top line. Space and Return choose the marked choice.
 class EmojiChoicePopup : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +55,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void hideBubble();
@@ -67,6 +69,7 @@ private:
     int hoveredIndex = -1;
     int columnCount = 1;
     bool preview = false;
+    bool focusShown = false;  // the focus came while the person works with the keys
     QRect bubble;
     Colors colors;
     QFont nameFont;

@@ -5,6 +5,7 @@
 #include "EmojiRoundButton.h"
 #include "EmojiSearchField.h"
 
+#include "Widgets/FocusRing.h"
 #include "Widgets/KeyScrolling.h"
 
 #include <QKeyEvent>
@@ -61,7 +62,8 @@ void EmojiPickerViewController::viewDidLoad() {
 
 void EmojiPickerViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    // Esc closes the sheet from the start; a click in the search field takes the keys for typing.
+    // The keys are in the sheet from the start (its search field, else its grid): typing
+    // searches, and Esc closes the sheet.
     setFocus();
 }
 
@@ -93,8 +95,11 @@ void EmojiPickerViewController::setupViews() {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(sized(appearance.font, 15, QFont::DemiBold));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0 4px; }")
-                                  .arg(appearance.accent.name()));
+        // Reached with Tab, not taken by a click, and ringed while it has the keys, as the app's buttons are.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0 4px; }"
+                                             "QPushButton:focus { border: 2px solid %2; border-radius: 6px; }")
+                                  .arg(appearance.accent.name(), ui::focusRingColor().name()));
         button->setVisible(shown);
         return button;
     };
@@ -127,6 +132,10 @@ void EmojiPickerViewController::setupViews() {
     choicePopup->setColors(popupColors);
     choicePopup->setFont(sized(appearance.font, 12, QFont::Medium));
     choicePopup->setGlyphCache(&EmojiGlyphCache::shared());
+
+    // The sheet is no stop of its own: the focus it is given (on opening, after its bubble)
+    // goes where the keys are used and the focus shows.
+    setFocusProxy(config.displaySearchBar ? static_cast<QWidget*>(searchField->lineEdit()) : grid);
 }
 
 void EmojiPickerViewController::setupLayout() {

@@ -1,10 +1,10 @@
 #include "Button.h"
 
 #include "Dispatch/Schedulers.h"
+#include "FocusRing.h"
 #include "Label.h"
 #include "LayerEffect.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -14,43 +14,6 @@
 
 namespace ui {
 
-namespace {
-QColor& ringColor() {
-    static QColor color(38, 110, 220);
-    return color;
-}
-
-// Whether the person's last input was a key. Qt passes the focus on "as Tab would" when the
-// focused widget hides (a screen closed with a click, say); such a focus shows a ring only to a
-// person working with the keyboard.
-class LastInput : public QObject {
-public:
-    bool wasKey = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::KeyPress: wasKey = true; break;
-            case QEvent::MouseButtonPress:
-            case QEvent::TouchBegin: wasKey = false; break;
-            default: break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-LastInput* lastInput() {
-    static QPointer<LastInput> tracker;
-    if (!tracker) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return nullptr;
-        tracker = new LastInput;
-        tracker->setParent(app);
-        app->installEventFilter(tracker);
-    }
-    return tracker;
-}
-}  // namespace
 
 Button::Button(QWidget* parent) : QAbstractButton(parent), label(new Label(this)) {
     label->setUserInteractionEnabled(false);
@@ -58,7 +21,6 @@ Button::Button(QWidget* parent) : QAbstractButton(parent), label(new Label(this)
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab, not taken by a click: a clicked button leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
-    lastInput();
     connect(this, &QAbstractButton::pressed, this, &Button::refreshTitle);
     connect(this, &QAbstractButton::released, this, &Button::refreshTitle);
 }
@@ -272,13 +234,7 @@ void Button::paintEvent(QPaintEvent*) {
     }
     const QPixmap image = currentImage();
     if (!image.isNull()) p.drawPixmap(imageRect.topLeft(), image);
-    if (hasFocus() && keyboardFocus) {
-        p.setOpacity(1.0);
-        p.setPen(QPen(ringColor(), 2));
-        p.setBrush(Qt::NoBrush);
-        const double inner = std::max(0.0, radius - 1);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), inner, inner);
-    }
+    if (hasFocus() && keyboardFocus) paintFocusRing(p, rect(), radius);
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {
@@ -291,11 +247,8 @@ void Button::keyPressEvent(QKeyEvent* event) {
 }
 
 void Button::focusInEvent(QFocusEvent* event) {
-    // Only a person moving with the keyboard needs to see where the focus went.
-    const Qt::FocusReason reason = event->reason();
-    const LastInput* input = lastInput();
-    const bool byKey = input && input->wasKey;
-    keyboardFocus = ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && byKey) || reason == Qt::ShortcutFocusReason;
+    // Only a person working with the keyboard needs to see where the focus went.
+    keyboardFocus = focusShowsFor(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }
@@ -306,8 +259,8 @@ void Button::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
-void Button::setFocusRingColor(const QColor& color) { ringColor() = color; }
+void Button::setFocusRingColor(const QColor& color) { ui::setFocusRingColor(color); }
 
-QColor Button::focusRingColor() { return ringColor(); }
+QColor Button::focusRingColor() { return ui::focusRingColor(); }
 
 }  // namespace ui

@@ -60,7 +60,7 @@ public:
 
     QSize sizeHint() const override;
 
-    // The ring drawn around a button that has the keyboard focus (reached with Tab).
+    // The ring drawn around a button whose keyboard focus shows (see focusShowsFor).
     static void setFocusRingColor(const QColor& color);
     static QColor focusRingColor();
 
@@ -73,7 +73,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    bool keyboardFocus = false;  // the focus came from the keyboard: the ring shows
+    bool keyboardFocus = false;  // the focus came while the person works with the keys: the ring shows
     struct ImageSpec {
         QString name;
         bool symbol = true;

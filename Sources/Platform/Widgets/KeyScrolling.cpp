@@ -1,5 +1,6 @@
 #include "KeyScrolling.h"
 
+#include "FocusRing.h"
 #include "ScrollIndicator.h"
 
 #include <QAbstractScrollArea>
@@ -37,7 +38,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        return watched == area && event->type() == QEvent::KeyPress && scrollByKey(area, static_cast<QKeyEvent*>(event));
+        if (watched != area) return false;
+        // A list given no room (an empty grid) shows nothing, so Tab does not stop on it.
+        if (event->type() == QEvent::Resize) area->setFocusPolicy(area->size().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+        return event->type() == QEvent::KeyPress && scrollByKey(area, static_cast<QKeyEvent*>(event));
     }
 
 private:
@@ -47,11 +51,17 @@ private:
 }  // namespace
 
 bool scrollByKey(QAbstractScrollArea* area, const QKeyEvent* key) {
-    // Combinations with Shift, Ctrl or Alt belong to whoever defines them.
-    if (!area || (key->modifiers() & ~Qt::KeypadModifier)) return false;
+    if (!area) return false;
     QScrollBar* bar = movingBar(area);
     const QWidget* view = area->viewport();
     const int page = std::max(1, bar->orientation() == Qt::Vertical ? view->height() : view->width());
+    // Space pages a list as it does a page in a browser, Shift+Space back.
+    if (key->key() == Qt::Key_Space && !(key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+        bar->setValue(bar->value() + (key->modifiers() & Qt::ShiftModifier ? -page : page));
+        return true;
+    }
+    // Combinations with Shift, Ctrl or Alt belong to whoever defines them.
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
     switch (key->key()) {
     case Qt::Key_PageUp: bar->setValue(bar->value() - page); return true;
     case Qt::Key_PageDown: bar->setValue(bar->value() + page); return true;
@@ -63,8 +73,9 @@ bool scrollByKey(QAbstractScrollArea* area, const QKeyEvent* key) {
 
 void enableKeyScrolling(QAbstractScrollArea* area) {
     if (!area) return;
-    // A click anywhere in the list, or Tab, gives it the keys.
+    // A click anywhere in the list, or Tab, gives it the keys; a ring shows a focus Tab gave.
     area->setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(area);
     area->installEventFilter(new KeyScroller(area));
     new ScrollIndicator(area);
 }

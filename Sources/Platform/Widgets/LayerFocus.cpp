@@ -21,8 +21,18 @@ namespace {
 
 bool within(const QWidget* root, const QWidget* widget) { return widget && (widget == root || root->isAncestorOf(widget)); }
 
+// A widget that passes its focus to another (its proxy) is no stop of its own, as in Qt's chain:
+// Shift+Tab from the proxy would otherwise land on it and so on the proxy again.
 bool takesTab(const QWidget* widget) {
-    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+}
+
+// Moves the focus to `to` for a key; a layer with one control gets it again, so that it shows
+// the focus the key moved as it would after moving on.
+void moveFocusByKey(QWidget* from, QWidget* to, Qt::FocusReason reason) {
+    if (!to) to = from;
+    if (to == from) from->clearFocus();
+    to->setFocus(reason);
 }
 
 // The next widget of the layer's focus chain that Tab (or Shift+Tab) reaches after from, going
@@ -196,8 +206,7 @@ public:
         const bool backtab = key->key() == Qt::Key_Backtab || (tab && (key->modifiers() & Qt::ShiftModifier));
         if (tab || backtab) {
             // Tab goes round the layer's own controls while it shows, as in a dialog.
-            if (QWidget* next = nextWithin(layer, focused, !backtab))
-                next->setFocus(backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            moveFocusByKey(focused, nextWithin(layer, focused, !backtab), backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return true;
         }
         // A button moves the focus on with the arrows: round the layer's controls, like Tab.
@@ -205,8 +214,7 @@ public:
                            key->key() == Qt::Key_Down;
         if (arrow && qobject_cast<QAbstractButton*>(focused)) {
             const bool backward = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up;
-            if (QWidget* next = nextWithin(layer, focused, !backward))
-                next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            moveFocusByKey(focused, nextWithin(layer, focused, !backward), backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return true;
         }
         return false;

@@ -23,6 +23,9 @@ TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {
     setBackgroundColor(Qt::transparent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(4);
+    // Tab moves on to the next control, as from a one-line field: typed into the text it would
+    // hold the keys here, and nothing after it in the screen could be reached from the keyboard.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &TextView::contentChanged);
 }
 

@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "FocusWalk.h"
 #include "KeyboardInput.h"
 #include "Screenshots.h"
 
@@ -9,6 +10,8 @@
 #include "Emoji/EmojiPickerViewController.h"
 #include "Emoji/EmojiRoundButton.h"
 #include "Emoji/EmojiSearchField.h"
+#include "Widgets/Button.h"
+#include "Widgets/LayerFocus.h"
 #include "Widgets/Screen.h"
 
 #include <QPointer>
@@ -305,14 +308,16 @@ TEST_F(EmojiPicker, PagingKeysMoveTheGridFromTheStartAndAfterAClickInIt) {
     EmojiGridView* grid = picker->grid;
     const int last = int(grid->sections().size()) - 1;
     ASSERT_GT(last, 0);
-    // The sheet holds the keys from the start; the paging keys move its grid.
+    // The sheet holds the keys from the start, in its search field; the page keys, which the
+    // field has no use for, move the grid (Home and End are the field's own).
     keyboard::press(&window, Qt::Key_PageDown);
     EXPECT_EQ(grid->contentOffset(), grid->viewport()->height());
-    keyboard::press(&window, Qt::Key_End);
+    for (int i = 0; i < 200 && grid->contentOffset() < grid->verticalScrollBar()->maximum(); ++i)
+        keyboard::press(&window, Qt::Key_PageDown);
     EXPECT_EQ(grid->contentOffset(), grid->verticalScrollBar()->maximum());
     EXPECT_EQ(picker->categoryBar->selectedIndex(), last) << "the bar follows to the last category";
     EXPECT_TRUE(grid->verticalScrollBar()->isVisible()) << "the grid's own bar shows where it is";
-    keyboard::press(&window, Qt::Key_Home);
+    for (int i = 0; i < 200 && grid->contentOffset() > 0; ++i) keyboard::press(&window, Qt::Key_PageUp);
     EXPECT_EQ(grid->contentOffset(), 0);
 
     // A click on a section's title (no emoji there) gives the grid the keys.
@@ -323,6 +328,62 @@ TEST_F(EmojiPicker, PagingKeysMoveTheGridFromTheStartAndAfterAClickInIt) {
     EXPECT_EQ(grid->contentOffset(), grid->verticalScrollBar()->maximum());
     keyboard::press(&window, Qt::Key_PageUp);
     EXPECT_EQ(grid->contentOffset(), grid->verticalScrollBar()->maximum() - grid->viewport()->height());
+}
+
+// Opened, as from a key in the app, the picker has the keys in its search field: what is typed
+// searches at once, and every stop Tab reaches shows its focus and takes Space.
+TEST_F(EmojiPicker, OpensWithTheKeysInSearchAndEveryStopShowsItsFocusAndTakesSpace) {
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    auto picker = open();
+    QLineEdit* search = picker->searchField->lineEdit();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == search; })) << "the search field has the keys";
+    keyboard::type(&window, QStringLiteral("cat"));
+    EXPECT_EQ(picker->searchField->text(), QStringLiteral("cat")) << "typing reaches Search without a click";
+    EXPECT_TRUE(picker->isSearching());
+    picker->close();
+    ASSERT_TRUE(waitUntil([&] { return !picker; }));
+
+    QPointer<EmojiPickerViewController> walked;
+    const auto stops = focuswalk::walk({&window,
+                                        [&] {
+                                            if (walked) walked->close();
+                                            waitUntil([&] { return !walked && !ui::isLayerShown(&window); });
+                                        },
+                                        [&] {
+                                            EmojiPickerConfiguration everything;
+                                            everything.displayRandomButton = true;
+                                            everything.displayResetButton = true;
+                                            walked = open(everything);
+                                        }});
+    for (const focuswalk::Stop& stop : stops) {
+        EXPECT_TRUE(stop.showsFocus) << stop.name.toStdString() << " shows no focus (" << stop.path.toStdString() << ")";
+        EXPECT_TRUE(stop.takesSpace) << stop.name.toStdString() << " ignores Space (" << stop.path.toStdString() << ")";
+    }
+    ASSERT_EQ(stops.size(), 4u) << "the search field, Random, Reset and the grid";
+    EXPECT_TRUE(stops.front().name.startsWith(QStringLiteral("QLineEdit")));
+}
+
+// The grid reached with Tab shows a ring and pages with Space; a bubble opened over it takes
+// Space as a click on its marked choice.
+TEST_F(EmojiPicker, TheGridShowsItsFocusAndPagesWithSpaceAndTheBubbleTakesSpaceAsAClick) {
+    QApplication::setActiveWindow(&window);
+    auto picker = open();
+    EmojiGridView* grid = picker->grid;
+    keyboard::press(&window, Qt::Key_Tab);
+    ASSERT_TRUE(grid->hasFocus());
+    const QImage look = grid->grab().toImage();
+    EXPECT_EQ(look.pixelColor(1, look.height() / 2), ui::Button::focusRingColor());
+    keyboard::press(&window, Qt::Key_Space);
+    EXPECT_EQ(grid->contentOffset(), grid->viewport()->height());
+    keyboard::press(&window, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(grid->contentOffset(), 0);
+
+    longPress(grid->viewport(), cellOf(picker, QStringLiteral("🐱")));
+    ASSERT_TRUE(picker->choicePopup->isVisible());
+    keyboard::press(&window, Qt::Key_Space);
+    ASSERT_EQ(owner.picks.size(), 1u);
+    EXPECT_EQ(owner.picks[0]->text, QStringLiteral("🐱"));
 }
 
 TEST_F(EmojiPicker, AnEmptyCatalogueOpensAnEmptyPickerThatStillCloses) {
