@@ -46,6 +46,10 @@ LastInput* lastInput() {
     return tracker;
 }
 
+// Watching from the application's start, so that the first key of a run already counts.
+void watchInputFromTheStart() { lastInput(); }
+Q_COREAPP_STARTUP_FUNCTION(watchInputFromTheStart)
+
 }  // namespace
 
 bool lastInputWasKey() {
