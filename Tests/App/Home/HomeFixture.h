@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Tabbar/TabbarViewController.h"
+
 #include "HomeScreenProbe.h"
 #include "EventLoop.h"
 #include "LoopbackBackend.h"
@@ -153,6 +155,17 @@ protected:
         QApplication::setActiveWindow(window);
         settle();
         return screen;
+    }
+
+    // The main tabs in the window, the home tab first, as a person sees them after the launch.
+    TabbarViewController* openTabs() {
+        auto* tabbar = new TabbarViewController();
+        navigation = new ui::NavigationController(tabbar);
+        window->show();
+        ui::setRootViewController(window, navigation);
+        QApplication::setActiveWindow(window);
+        settle();
+        return tabbar;
     }
 
     InputBarController& bar() const { return *screen->inputBar; }

@@ -300,12 +300,7 @@ TEST_F(HomeFixture, TheReviewPromptWaitsForAPopupAlreadyShownAndTheDimmingFollow
     HomeScreenProbe::isFirstAppearance() = true;
 
     // The home tab under the main tabs, as a person sees it.
-    auto* tabbar = new TabbarViewController();
-    navigation = new ui::NavigationController(tabbar);
-    window->show();
-    ui::setRootViewController(window, navigation);
-    QApplication::setActiveWindow(window);
-    settle();
+    auto* tabbar = openTabs();
     screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
     ASSERT_NE(screen, nullptr);
 

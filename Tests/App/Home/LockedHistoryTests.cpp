@@ -3,6 +3,7 @@
 #include "KeyboardInput.h"
 
 #include "Views/Tabbar/TabbarViewController.h"
+#include "ShownNotices.h"
 #include "Widgets/Label.h"
 
 #include <QApplication>
@@ -11,16 +12,6 @@
 #include <memory>
 
 namespace {
-
-// The texts of the toasts shown in a view.
-QStringList shownNotices(QWidget* view) {
-    QStringList texts;
-    for (auto* toast : view->findChildren<QWidget*>(QStringLiteral("ui.toast"))) {
-        if (!toast->isVisible()) continue;
-        for (auto* label : toast->findChildren<ui::Label*>()) texts << label->text();
-    }
-    return texts;
-}
 
 bool showsLabel(QWidget* root, const QString& text) {
     for (auto* label : root->findChildren<ui::Label*>())
@@ -70,12 +61,7 @@ TEST_F(LockedHistoryAtLaunch, TheMainScreenSaysSoAndAMessageSentMeanwhileIsStore
         return due;
     };
 
-    auto* tabbar = new TabbarViewController();
-    navigation = new ui::NavigationController(tabbar);
-    window->show();
-    ui::setRootViewController(window, navigation);
-    QApplication::setActiveWindow(window);
-    settle();
+    auto* tabbar = openTabs();
     ASSERT_TRUE(waitUntil([&] { return !shownNotices(window).isEmpty(); }));
     const QString notice = shownNotices(window).front();
     EXPECT_TRUE(notice.contains(QStringLiteral("\"chat-history.sqlite3\" is locked by another program")))

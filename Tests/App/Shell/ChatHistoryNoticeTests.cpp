@@ -10,6 +10,7 @@
 #include "Views/Popup/SystemQuestionPopup.h"
 #include "Views/Tabbar/TabbarViewController.h"
 #include "VirtualTime.h"
+#include "ShownNotices.h"
 #include "Widgets/Label.h"
 
 #include <QDir>
@@ -38,16 +39,6 @@ void writeSqliteFile(const std::string& path, const char* sql) {
 }
 
 void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.name; }
-
-// The texts of the toasts shown in a view.
-QStringList shownNotices(QWidget* view) {
-    QStringList texts;
-    for (auto* toast : view->findChildren<QWidget*>(QStringLiteral("ui.toast"))) {
-        if (!toast->isVisible()) continue;
-        for (auto* label : toast->findChildren<ui::Label*>()) texts << label->text();
-    }
-    return texts;
-}
 
 QStringList keptCopies() {
     return QDir(QString::fromStdString(std::filesystem::path(ChatHistoryStore::defaultPath()).parent_path().string()))
