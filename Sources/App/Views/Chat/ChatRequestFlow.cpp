@@ -17,6 +17,7 @@
 #include "Foundation/Log.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const char* const credentialsRefused = "Could not validate credentials";
@@ -46,6 +47,11 @@ void sendRenewingOnce(const std::shared_ptr<ChatViewModel>& viewModel, RequestSt
             step(done);
         });
     });
+}
+// First messages whose screen went before their conversation was listed, until they are sent.
+std::vector<std::shared_ptr<ChatRequestFlow>>& flowsAwaitingTheirChat() {
+    static std::vector<std::shared_ptr<ChatRequestFlow>> flows;
+    return flows;
 }
 }  // namespace
 
@@ -93,13 +99,18 @@ void ChatRequestFlow::sendWhenListed(std::shared_ptr<ChatViewModel> viewModel, s
     assertMainThread();
     std::shared_ptr<ChatRequestFlow> flow = make(std::move(viewModel), std::move(chatId), {});
     flow->isTextMode = isTextMode;
-    // Nothing else holds the flow: it lets go of itself once the message is stored and its request
-    // sent, or once that failed (the callbacks on the way hold it meanwhile).
-    auto held = std::make_shared<std::shared_ptr<ChatRequestFlow>>(flow);
-    flow->hooks.setProcessing = [held](bool processing) {
-        if (processing) held->reset();
+    // Nothing else holds the flow: the list of waiting flows does until the message is stored and
+    // its request sent, or that failed (the callbacks on the way hold it meanwhile).
+    flowsAwaitingTheirChat().push_back(flow);
+    const ChatRequestFlow* waiting = flow.get();
+    auto release = [waiting] {
+        auto& flows = flowsAwaitingTheirChat();
+        flows.erase(std::remove_if(flows.begin(), flows.end(), [waiting](const auto& f) { return f.get() == waiting; }), flows.end());
     };
-    flow->hooks.showErrorPopup = [held] { held->reset(); };
+    flow->hooks.setProcessing = [release](bool processing) {
+        if (processing) release();
+    };
+    flow->hooks.showErrorPopup = release;
     const std::string id = flow->chatId;
     std::weak_ptr<ChatRequestFlow> weak = flow;
     flow->viewModel->modelManager.chatListPublisher.asObservable()
