@@ -157,6 +157,16 @@ protected:
         return screen;
     }
 
+    // The home tab's first appearance asks for a review.
+    void makeTheReviewPromptDue() {
+        RatingPopupRCModel rating;
+        rating.home.enable = true;
+        RemoteConfigManagerImpl::shared().ratingPublisher.accept(rating);
+        UserDefaultService::shared().setIsFirstHome(true);
+        UserDefaultService::shared().setRatingConfig(RatingPopConfigModel{.isFirstHome = true, .count_chat = 0, .didShow = false});
+        HomeScreenProbe::isFirstAppearance() = true;
+    }
+
     // The main tabs in the window, the home tab first, as a person sees them after the launch.
     TabbarViewController* openTabs() {
         auto* tabbar = new TabbarViewController();

@@ -292,12 +292,7 @@ TEST_F(HomeFixture, TheFirstAppearanceStartsTheAdClockAndAsksForAReviewOnceInAPr
 TEST_F(HomeFixture, TheReviewPromptWaitsForAPopupAlreadyShownAndTheDimmingFollowsEach) {
     ConsentInformation::shared().reset();
     ConsentInformation::shared().storeAnswer(ConsentInformation::Answer::granted);
-    RatingPopupRCModel rating;
-    rating.home.enable = true;
-    RemoteConfigManagerImpl::shared().ratingPublisher.accept(rating);
-    UserDefaultService::shared().setIsFirstHome(true);
-    UserDefaultService::shared().setRatingConfig(RatingPopConfigModel{.isFirstHome = true, .count_chat = 0, .didShow = false});
-    HomeScreenProbe::isFirstAppearance() = true;
+    makeTheReviewPromptDue();
 
     // The home tab under the main tabs, as a person sees it.
     auto* tabbar = openTabs();
@@ -345,12 +340,7 @@ TEST_F(HomeFixture, AReviewPageNoBrowserTookShowsItsLinkWithCopyAndEscapeClosesI
         ++attempts;
         return false;  // no browser on this desktop
     });
-    RatingPopupRCModel rating;
-    rating.home.enable = true;
-    RemoteConfigManagerImpl::shared().ratingPublisher.accept(rating);
-    UserDefaultService::shared().setIsFirstHome(true);
-    UserDefaultService::shared().setRatingConfig(RatingPopConfigModel{.isFirstHome = true, .count_chat = 0, .didShow = false});
-    HomeScreenProbe::isFirstAppearance() = true;
+    makeTheReviewPromptDue();
     open();
     advance(0.8);
     ASSERT_TRUE(reviewPromptShows(screen));
