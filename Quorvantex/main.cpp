@@ -1,8 +1,10 @@
 #include "AppDelegate.h"
 #include "AppLaunch.h"
+#include "QuitGuard.h"
 
 #include "Foundation/AppPaths.h"
 #include "Foundation/Log.h"
+#include "Services/ModelManagerImpl.h"
 #include "System/QuitSignals.h"
 #include "System/SingleInstance.h"
 #include "Widgets/Screen.h"
@@ -15,7 +17,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -109,20 +110,24 @@ int main(int argc, char** argv) {
     SingleInstance instance(dataFolder, QStringLiteral("oxu"));
     const SingleInstance::Claim claim = instance.claim(runningCopyPatience);
     // From the moment the folder is this copy's, logout, shutdown, `kill` and Ctrl+C end the app
-    // as closing its window does: the event loop ends, pending writes finish and the lock goes
-    // with `instance`. (A start that does not run the app has nothing to finish.)
+    // as closing its window does: what was sent is stored, one more try is made at a history
+    // another program holds locked, the event loop ends and the lock goes with `instance`. (A
+    // start that does not run the app has nothing to finish.)
+    AppDelegate* launched = nullptr;
+    QuitGuard quitGuard([&launched]() -> ModelManagerImpl* {
+        return launched && launched->isLaunchFinished() ? &ModelManagerImpl::shared() : nullptr;
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &quitGuard, &QuitGuard::finish);
     std::optional<QuitSignals> quitSignals;
     if (claim == SingleInstance::Claim::owner) {
         quitSignals.emplace();
-        QObject::connect(&*quitSignals, &QuitSignals::quitRequested, &app, [](int signalNumber) {
-            oxulog::line(std::string("===> Quitting on SIG") + sigabbrev_np(signalNumber));
-            QCoreApplication::quit();
-        });
+        quitGuard.listenTo(*quitSignals);
     }
     if (int exitCode = 0; !ownsDataFolder(instance, claim, dataFolder, exitCode)) return exitCode;
     AppLaunch::prepareApplication();
 
     AppDelegate delegate;
+    launched = &delegate;
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, [&delegate] { showWindow(delegate.window); });
     if (parser.isSet(firstFrameExit)) {
         // Watching from before the window is shown: its very first paint counts.
@@ -136,6 +141,7 @@ int main(int argc, char** argv) {
         return app.exec();
     }
     delegate.didFinishLaunching();
+    quitGuard.watchWindow(delegate.window);
     AppLaunch::startAfterLaunch(delegate);
     return app.exec();
 }

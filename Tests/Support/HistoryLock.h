@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <string>
 
 // Another program's connection to a database file, holding it locked until released (or
@@ -42,18 +41,12 @@ private:
     sqlite3* db = nullptr;
 };
 
-// The chat history waits only this long for a lock in a test, instead of its seconds; restored
-// when it goes.
-class ShortHistoryBusyTimeout {
-public:
-    explicit ShortHistoryBusyTimeout(std::chrono::milliseconds wait = std::chrono::milliseconds(50))
-        : previous(ChatHistoryStore::busyTimeout()) {
-        ChatHistoryStore::setBusyTimeout(wait);
-    }
-    ~ShortHistoryBusyTimeout() { ChatHistoryStore::setBusyTimeout(previous); }
-    ShortHistoryBusyTimeout(const ShortHistoryBusyTimeout&) = delete;
-    ShortHistoryBusyTimeout& operator=(const ShortHistoryBusyTimeout&) = delete;
-
-private:
-    std::chrono::milliseconds previous;
-};
+// The list record as the history file holds it, read through a connection of its own.
+inline ChatListSnapshot historyInFile() {
+    auto store = ChatHistoryStore::open(ChatHistoryStore::defaultPath());
+    EXPECT_TRUE(store.ok()) << store.error().message;
+    if (!store) return nullptr;
+    auto list = store.value()->readChatList("1");
+    EXPECT_TRUE(list.ok() && list.value()) << (list.ok() ? "no list record" : list.error().message);
+    return list.ok() && list.value() ? *list.value() : nullptr;
+}

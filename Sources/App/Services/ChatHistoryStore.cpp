@@ -19,7 +19,7 @@ std::string ChatHistoryStore::defaultPath() {
 namespace {
 
 std::shared_ptr<ChatHistoryStore> shared;  // the store at defaultPath(), once opened
-std::chrono::milliseconds sharedBusyTimeout = Database::defaultBusyTimeout;
+std::chrono::milliseconds sharedBusyTimeout = ChatHistoryStore::defaultBusyTimeout;
 
 }  // namespace
 

@@ -54,6 +54,11 @@ public:
         std::vector<std::function<void()>> committed;
     };
 
+    // How long a call on the store at defaultPath() waits for a lock by default. The store is used
+    // from the main thread, so a lock held longer is met quickly and the history held meanwhile
+    // (see ModelManagerImpl) rather than freezing the window for the lock's whole length.
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{150};
+
     static std::string defaultPath();
     static Result<std::shared_ptr<ChatHistoryStore>> open(
         const std::string& path, std::chrono::milliseconds busyTimeout = objectstore::Database::defaultBusyTimeout);

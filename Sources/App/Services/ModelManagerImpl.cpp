@@ -98,27 +98,41 @@ void ModelManagerImpl::hold(const ChatListChange& change) {
 }
 
 void ModelManagerImpl::scheduleChatHistoryRetry() {
-    heldHistory->retry =
-        Schedulers::main()->scheduleAfter(chatHistoryRetryInterval, [this] { retryChatHistory(); });
+    const double delay = heldHistory->nextRetryDelay;
+    heldHistory->nextRetryDelay = std::min(2 * delay, chatHistoryRetryInterval);
+    heldHistory->retry = Schedulers::main()->scheduleAfter(delay, [this] { retryChatHistory(); });
 }
 
 void ModelManagerImpl::retryChatHistory() {
     assertMainThread();
     if (!heldHistory) return;
-    const auto patience = ChatHistoryStore::busyTimeout();
-    ChatHistoryStore::setBusyTimeout(std::min(patience, chatHistoryRetryWait));
-    const VoidResult taken = takeUpChatHistory();
+    if (tryChatHistory(std::min(ChatHistoryStore::busyTimeout(), chatHistoryRetryWait))) return;
+    scheduleChatHistoryRetry();
+}
+
+VoidResult ModelManagerImpl::saveHeldChanges(std::chrono::milliseconds patience) {
+    assertMainThread();
+    if (!heldHistory) return Unit{};
+    return tryChatHistory(patience);
+}
+
+// One try at taking up the held history with this patience; the held state ends when it works.
+VoidResult ModelManagerImpl::tryChatHistory(std::chrono::milliseconds patience) {
+    const auto usual = ChatHistoryStore::busyTimeout();
     ChatHistoryStore::setBusyTimeout(patience);
+    const VoidResult taken = takeUpChatHistory();
+    ChatHistoryStore::setBusyTimeout(usual);
     if (!taken) {
         if (taken.error().message != heldHistory->lastFailure) {
             heldHistory->lastFailure = taken.error().message;
             oxulog::warning("===> history chat still held: " + taken.error().message);
         }
-        scheduleChatHistoryRetry();
-        return;
+        return taken;
     }
+    heldHistory->retry.dispose();
     heldHistory.reset();
     oxulog::line("===> history chat: " + describe(*chatListPublisher.value()));
+    return taken;
 }
 
 // The held changes are made again on the list the file holds, which the screens may not have

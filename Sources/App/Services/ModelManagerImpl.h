@@ -34,12 +34,15 @@ VoidResult writeChatStore(const std::function<VoidResult(ChatHistoryStore::Trans
 //
 // While another program holds the chat-history file locked (found at launch, or by a change the
 // file refused as busy), the history is held: changes to the chat list are kept in memory, in
-// order, and published as made, and the file is tried again every chatHistoryRetryInterval
-// seconds. The first time it takes a write, the held changes are made, in order, to the list the
-// file holds, stored, and the stored list published; nothing is held after that.
+// order, and published as made, and the file is tried again: first after
+// chatHistoryFirstRetryDelay seconds, so that a brief lock passes unnoticed, then twice as long
+// after each failed try, up to every chatHistoryRetryInterval seconds. The first time it takes a
+// write, the held changes are made, in order, to the list the file holds, stored, and the stored
+// list published; nothing is held after that.
 class ModelManagerImpl : public ModelManager {
 public:
     static inline const std::string chatListId = "1";
+    static constexpr double chatHistoryFirstRetryDelay = 0.5;
     static constexpr double chatHistoryRetryInterval = 5.0;
     // How long a retry waits for the lock: it comes again anyway, and a longer wait would stall
     // the screens.
@@ -71,6 +74,12 @@ public:
     // writes: a lock found on the way holds the history. Run by the constructor.
     void loadChatHistory();
     bool isChatHistoryHeld() const { return heldHistory.has_value(); }
+    // The changes kept in memory while the history is held, none otherwise.
+    std::size_t heldChangeCount() const { return heldHistory ? heldHistory->changes.size() : 0; }
+    // One more try at the file for the held changes, waiting up to `patience` for the lock (on the
+    // calling thread), as the retries do; for the end of the run, when no retry comes any more.
+    // Succeeds when nothing is held, or once the held changes are stored; else the file's error.
+    VoidResult saveHeldChanges(std::chrono::milliseconds patience);
 
     // Tutors (setting "tutorList").
     void addTutor(const TutorModel& tutor);
@@ -114,6 +123,7 @@ private:
         Error error;  // what the file first answered
         std::vector<ChatListChange> changes;
         rx::Disposable retry;
+        double nextRetryDelay = chatHistoryFirstRetryDelay;
         std::string lastFailure;  // of the retries, printed once
     };
 
@@ -126,6 +136,7 @@ private:
     void hold(const ChatListChange& change);
     void scheduleChatHistoryRetry();
     void retryChatHistory();
+    VoidResult tryChatHistory(std::chrono::milliseconds patience);
     VoidResult takeUpChatHistory();
     void storeHistory(std::vector<UsageHistoryTaskModel> history);
     void publishTutorList(const std::vector<TutorModel>& list);

@@ -328,7 +328,6 @@ class LockedHistoryAtStart : public ::testing::TestWithParam<LockCase> {};
 TEST_P(LockedHistoryAtStart, ChangesAreHeldAndStoredWithWhatTheFileHeldOnceItIsFree) {
     VirtualTime time;
     time.clock->set(100.4);
-    ShortHistoryBusyTimeout quickly;
     const std::string path = ChatHistoryStore::defaultPath();
     {
         // An earlier run's history, closed before the lock is taken.
@@ -390,3 +389,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LockCase{"write_transaction", HistoryLock::Kind::writeTransaction, {"a", "new"}},
                       LockCase{"whole_file", HistoryLock::Kind::wholeFile, {"new"}}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// A brief lock passes unnoticed: the file is tried again soon after it was met, then less often,
+// up to every interval. One more try, as the end of a run makes, stores what is held once the
+// lock has gone, and leaves no retry behind.
+TEST(LockedHistoryRetries, ComeSoonAtFirstThenLessOftenAndOneMoreTryStoresWhatIsHeld) {
+    VirtualTime time;
+    const std::string path = ChatHistoryStore::defaultPath();
+    {
+        auto earlier = ChatHistoryStore::open(path);
+        ASSERT_TRUE(earlier.ok()) << earlier.error().message;
+        ASSERT_TRUE(earlier.value()->saveChatList(makeChatList(ChatListModel("1", {chat("a", 30, 2)}))).ok());
+    }
+    HistoryLock lock(path, HistoryLock::Kind::writeTransaction);
+    ModelManagerImpl manager(UserDefaultService::shared());
+    ASSERT_TRUE(manager.isChatHistoryHeld());
+    for (const double delay : {0.5, 1.0, 2.0, 4.0, 5.0, 5.0}) {
+        EXPECT_TRUE(time.scheduler->hasWorkDueAt(time.scheduler->now() + delay)) << "the next try after " << delay << " s";
+        time.advance(delay);
+    }
+
+    for (const char* id : {"m1", "m2", "m3"})
+        ASSERT_TRUE(manager.addMessage("a", MessageModel(id, "user", id, std::nullopt)).ok());
+    EXPECT_EQ(manager.heldChangeCount(), 3u);
+    const auto stillLocked = manager.saveHeldChanges(std::chrono::milliseconds(50));
+    ASSERT_FALSE(stillLocked.ok());
+    EXPECT_TRUE(objectstore::Database::isBusy(stillLocked.error())) << stillLocked.error().message;
+    EXPECT_EQ(manager.heldChangeCount(), 3u) << "nothing is dropped by a try that failed";
+
+    lock.release();
+    ASSERT_TRUE(manager.saveHeldChanges(std::chrono::milliseconds(50)).ok());
+    EXPECT_FALSE(manager.isChatHistoryHeld());
+    EXPECT_EQ(manager.heldChangeCount(), 0u);
+    time.advance(ModelManagerImpl::chatHistoryRetryInterval);
+    EXPECT_EQ(time.scheduler->pendingCount(), 0u) << "no retry left";
+    const ChatListSnapshot inFile = storedList();
+    const ChatModel& stored = find(inFile, "a");
+    ASSERT_EQ(stored.messageList.size(), 5u);
+    EXPECT_EQ(stored.messageList.at(4)->id, "m3");
+}

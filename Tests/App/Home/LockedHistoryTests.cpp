@@ -7,8 +7,10 @@
 #include "Widgets/Label.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -17,16 +19,6 @@ bool showsLabel(QWidget* root, const QString& text) {
     for (auto* label : root->findChildren<ui::Label*>())
         if (label->isVisible() && label->text() == text) return true;
     return false;
-}
-
-// The list record as the file holds it, read through a connection of its own.
-ChatListSnapshot listInFile() {
-    auto store = ChatHistoryStore::open(ChatHistoryStore::defaultPath());
-    EXPECT_TRUE(store.ok()) << store.error().message;
-    if (!store) return nullptr;
-    auto list = store.value()->readChatList(ModelManagerImpl::chatListId);
-    EXPECT_TRUE(list.ok() && list.value()) << (list.ok() ? "no list record" : list.error().message);
-    return list.ok() && list.value() ? *list.value() : nullptr;
 }
 
 }  // namespace
@@ -43,7 +35,6 @@ protected:
         HomeFixture::TearDown();
     }
 
-    ShortHistoryBusyTimeout quickly;
     std::unique_ptr<HistoryLock> lock;
 };
 
@@ -54,10 +45,13 @@ TEST_F(LockedHistoryAtLaunch, TheMainScreenSaysSoAndAMessageSentMeanwhileIsStore
     const double launchedAt = time.scheduler->now();
     ModelManagerImpl::shared().loadChatHistory();
     constexpr double interval = ModelManagerImpl::chatHistoryRetryInterval;
-    // When the next try is due: every interval from the launch, as long as the file is held.
+    // When the next try is due, as long as the file is held: soon after the launch, then twice as
+    // long after each try, up to every interval.
     auto nextTry = [&] {
-        double due = launchedAt + interval;
-        while (due <= time.scheduler->now()) due += interval;
+        double due = launchedAt + ModelManagerImpl::chatHistoryFirstRetryDelay;
+        for (double delay = 2 * ModelManagerImpl::chatHistoryFirstRetryDelay; due <= time.scheduler->now();
+             delay = std::min(2 * delay, interval))
+            due += delay;
         return due;
     };
 
@@ -93,13 +87,13 @@ TEST_F(LockedHistoryAtLaunch, TheMainScreenSaysSoAndAMessageSentMeanwhileIsStore
 
     // Tried again while the lock stays: the file takes nothing.
     advance(2 * interval);
-    ASSERT_EQ(listInFile()->chatList.size(), 1u);
+    ASSERT_EQ(historyInFile()->chatList.size(), 1u);
     EXPECT_TRUE(time.scheduler->hasWorkDueAt(nextTry())) << "tried again while the file is held";
 
     // The lock goes: at the next try the history is taken up, with all that was sent meanwhile.
     lock->release();
     advance(interval);
-    const ChatListSnapshot inFile = listInFile();
+    const ChatListSnapshot inFile = historyInFile();
     ASSERT_NE(inFile, nullptr);
     ASSERT_EQ(inFile->chatList.size(), 2u);
     EXPECT_EQ(inFile->chatList[0]->id, chat->conversationId());
@@ -111,4 +105,44 @@ TEST_F(LockedHistoryAtLaunch, TheMainScreenSaysSoAndAMessageSentMeanwhileIsStore
     EXPECT_EQ(inFile->chatList[1]->messageList.size(), 2u);
     EXPECT_EQ(*ModelManagerImpl::shared().chatListPublisher.value(), *inFile) << "the screens show what is stored";
     EXPECT_FALSE(time.scheduler->hasWorkDueAt(nextTry())) << "no retry once the history is taken up";
+}
+
+// Another program takes the history while the app runs. With the app's own patience for a lock,
+// a message sent meanwhile shows as soon as one sent before the lock did: the window does not
+// wait the lock out.
+using LockedHistoryMidRun = LockedHistoryAtLaunch;
+
+TEST_F(LockedHistoryMidRun, AMessageSentMeanwhileShowsWithoutWaitingForTheLock) {
+    ASSERT_EQ(ChatHistoryStore::busyTimeout(), ChatHistoryStore::defaultBusyTimeout);
+    auto* tabbar = openTabs();
+    screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
+    ASSERT_NE(screen, nullptr);
+    // Return in the AI tab's bar until the message shows in its conversation, on the wall clock;
+    // then back to the AI tab.
+    auto secondsUntilShown = [&](const QString& text) {
+        QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
+        settle();
+        keyboard::type(window, text);
+        QElapsedTimer clock;
+        clock.start();
+        keyboard::press(window, Qt::Key_Return);
+        QPointer<ChatViewController> chat = pushedChat();
+        EXPECT_NE(chat, nullptr) << "the conversation opens";
+        EXPECT_TRUE(waitUntil([&] {
+            advance(0.05);
+            return chat && showsLabel(chat, text);
+        })) << text.toStdString();
+        const double seconds = clock.elapsed() / 1000.0;
+        advance(1.0);  // the reply
+        keyboard::press(window, Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == tabbar; }));
+        return seconds;
+    };
+
+    const double unlocked = secondsUntilShown(QStringLiteral("Hello there"));
+    lock = std::make_unique<HistoryLock>(ChatHistoryStore::defaultPath(), HistoryLock::Kind::writeTransaction);
+    const double locked = secondsUntilShown(QStringLiteral("Plan a trip"));
+    EXPECT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld()) << "the lock was met and the history held";
+    EXPECT_LT(locked, unlocked + 0.5) << "unlocked " << unlocked << " s, locked " << locked << " s";
 }

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "HistoryLock.h"
 #include "ShellFixture.h"
 
 #include "Ads/MobileAds.h"
@@ -12,6 +13,8 @@
 #include "Views/Root/LaunchScreen.h"
 #include "Widgets/ImageView.h"
 #include "Views/Root/SplashViewController.h"
+
+#include <QElapsedTimer>
 
 
 namespace {
@@ -240,4 +243,49 @@ TEST_F(LaunchSequence, TheStillLaunchLookIsDrawnLikeTheRootScreensPicture) {
             }
         EXPECT_LE(difference, 24);  // at most ~8 levels a channel: antialiased edges
     }
+}
+
+// Another program holds the history over the launch: a write transaction, or a lock on the whole
+// file. With the app's own patience for a lock the launch goes on as over a free file, the history
+// held (see ModelManagerImpl): its app shows no more than a second later, not after the lock's wait.
+TEST_F(LaunchSequence, ALaunchOverALockedHistoryComesAsSoonAsOneOverAFreeFile) {
+    ASSERT_EQ(ChatHistoryStore::busyTimeout(), ChatHistoryStore::defaultBusyTimeout);
+    const QByteArray home = qgetenv("OXU_HOME");
+    // A data folder of its own, with an earlier run's history (closed again).
+    auto useFolder = [&](const QString& name) {
+        qputenv("OXU_HOME", QDir(QString::fromUtf8(home)).filePath(name).toUtf8());
+        auto earlier = ChatHistoryStore::open(ChatHistoryStore::defaultPath());
+        ASSERT_TRUE(earlier.ok()) << earlier.error().message;
+        auto chat = std::make_shared<ChatModel>();
+        chat->id = "42";
+        ASSERT_TRUE(earlier.value()->saveChatList(makeChatList(ChatListModel("1", {chat}))).ok());
+    };
+    // What a launch does with the history, on the wall clock: the delegate's launch, then the data
+    // manager's load (it was made before this test's folder).
+    auto launchSeconds = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Launch launch(window);
+            ModelManagerImpl::shared().loadChatHistory();
+        }
+        return clock.elapsed() / 1000.0;
+    };
+    for (const auto kind : {HistoryLock::Kind::writeTransaction, HistoryLock::Kind::wholeFile}) {
+        const bool whole = kind == HistoryLock::Kind::wholeFile;
+        SCOPED_TRACE(whole ? "whole file" : "write transaction");
+        useFolder(whole ? QStringLiteral("free-whole") : QStringLiteral("free-write"));
+        const double free = launchSeconds();
+        ASSERT_FALSE(ModelManagerImpl::shared().isChatHistoryHeld());
+
+        useFolder(whole ? QStringLiteral("locked-whole") : QStringLiteral("locked-write"));
+        HistoryLock lock(ChatHistoryStore::defaultPath(), kind);
+        const double locked = launchSeconds();
+        EXPECT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld()) << "the lock was met and the history held";
+        EXPECT_LT(locked, free + 1.0) << "free " << free << " s, locked " << locked << " s";
+
+        lock.release();
+        EXPECT_TRUE(ModelManagerImpl::shared().saveHeldChanges(std::chrono::milliseconds(1000)).ok());
+    }
+    qputenv("OXU_HOME", home);
 }

@@ -17,6 +17,7 @@
 #include "Foundation/Log.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,21 +100,22 @@ void ChatRequestFlow::sendWhenListed(std::shared_ptr<ChatViewModel> viewModel, s
     assertMainThread();
     std::shared_ptr<ChatRequestFlow> flow = make(std::move(viewModel), std::move(chatId), {});
     flow->isTextMode = isTextMode;
-    // Nothing else holds the flow: the list of waiting flows does until the message is stored and
-    // its request sent, or that failed (the callbacks on the way hold it meanwhile).
+    // Nothing else holds the flow: the list of waiting flows does until its token check has
+    // ended or the message could not be stored (the callbacks on the way hold it meanwhile).
     flowsAwaitingTheirChat().push_back(flow);
     const ChatRequestFlow* waiting = flow.get();
     auto release = [waiting] {
         auto& flows = flowsAwaitingTheirChat();
         flows.erase(std::remove_if(flows.begin(), flows.end(), [waiting](const auto& f) { return f.get() == waiting; }), flows.end());
     };
-    flow->hooks.setProcessing = [release](bool processing) {
-        if (processing) release();
-    };
+    flow->hooks.stopLoading = release;
     flow->hooks.showErrorPopup = release;
+    if (flow->viewModel->findChat(flow->chatId)) return flow->storeThenSend(std::move(text), std::move(photo));
+
+    flow->unstoredMessage = UnstoredMessages::take();
     const std::string id = flow->chatId;
     std::weak_ptr<ChatRequestFlow> weak = flow;
-    flow->viewModel->modelManager.chatListPublisher.asObservable()
+    flow->listing = flow->viewModel->modelManager.chatListPublisher.asObservable()
         .filter([id](const ChatListSnapshot& list) {
             return list && std::any_of(list->chatList.begin(), list->chatList.end(),
                                        [&id](const ChatPtr& chat) { return chat->id == id; });
@@ -121,8 +123,37 @@ void ChatRequestFlow::sendWhenListed(std::shared_ptr<ChatViewModel> viewModel, s
         .take(1)
         .observeOn(Schedulers::main())
         .subscribe([weak, text = std::move(text), photo = std::move(photo)](const ChatListSnapshot&) {
-            if (auto self = weak.lock()) self->send(text, photo);
+            auto self = weak.lock();
+            if (!self) return;
+            self->givingUp.dispose();
+            self->storeThenSend(text, photo);
         });
+    flow->givingUp = Schedulers::main()->scheduleAfter(listingPatience, [weak, release, id] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->listing.dispose();
+        oxulog::warning("===> A message for conversation " + id + " was not saved: the conversation is gone");
+        release();
+    });
+}
+
+std::size_t ChatRequestFlow::waitingFlowCount() { return flowsAwaitingTheirChat().size(); }
+
+void ChatRequestFlow::storeThenSend(std::string text, std::optional<QImage> photo) {
+    timeGen = Clock::shared()->now();
+    std::weak_ptr<ChatRequestFlow> weak = weak_from_this();
+    viewModel->addUserMessage(text, photo, chatId, nullptr, {}, [weak](Result<MessageModel> stored) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->unstoredMessage.release();
+        if (!stored.ok()) {
+            oxulog::warning("===> A message whose screen went was not saved: " + stored.error().message);
+            if (self->hooks.showErrorPopup) self->hooks.showErrorPopup();
+            return;
+        }
+        self->messageStored = true;
+        self->checkAccessTokenAndSend(false);
+    });
 }
 
 void ChatRequestFlow::checkAccessTokenAndSend(bool isGreeting) {
@@ -274,6 +305,7 @@ void ChatRequestFlow::requestGreeting() {
 
 void ChatRequestFlow::sendUserMessage() {
     stopLoading();
+    if (std::exchange(messageStored, false)) return sendStoredMessage();
     if (pendingText.empty()) return;
     const std::string text = std::move(pendingText);
     auto photo = std::move(pendingPhoto);
@@ -288,10 +320,14 @@ void ChatRequestFlow::sendUserMessage() {
             if (self->hooks.showErrorPopup) self->hooks.showErrorPopup();
             return;
         }
-        self->setProcessing(true);
-        if (self->isTextMode) self->sendChat();
-        else self->requestImageGeneration();
+        self->sendStoredMessage();
     });
+}
+
+void ChatRequestFlow::sendStoredMessage() {
+    setProcessing(true);
+    if (isTextMode) sendChat();
+    else requestImageGeneration();
 }
 
 void ChatRequestFlow::sendChat() {

@@ -4,6 +4,8 @@
 #include "Models/MessageModel.h"
 
 #include "Foundation/Result.h"
+#include "Reactive/Rx.h"
+#include "Services/UnstoredMessages.h"
 
 #include <QImage>
 
@@ -52,13 +54,20 @@ public:
     void checkAccessTokenAndSend(bool isGreeting);
     void requestImageGeneration();
 
-    // A message a conversation screen was to send on opening, whose screen went before the
-    // conversation came through the chat list: it is sent as the screen would have sent it (token
-    // check, stored, then the chat or picture request) once the conversation is listed, and the
-    // reply is stored in the conversation. The flow holds itself until its request has gone or
-    // failed; from then on the view model stores the reply without it.
+    // A message the person sent whose conversation screen went before storing it (its first
+    // message, before the conversation came through the chat list, or one waiting for an access
+    // token). It is stored in the conversation at once when that is listed (else as soon as it
+    // is), and then sent as the screen would have sent it (token check, then the chat or picture
+    // request); the reply is stored in the conversation. A token check that fails leaves the
+    // message stored, where the person finds it. A conversation not listed within listingPatience
+    // seconds is gone, and the message with it (said on the console). The flow holds itself until
+    // its token check has ended or the message could not be stored; from then on the view model
+    // stores the reply without it.
     static void sendWhenListed(std::shared_ptr<ChatViewModel> viewModel, std::string chatId, std::string text,
                                std::optional<QImage> photo, bool isTextMode);
+    static constexpr double listingPatience = 30.0;
+    // The flows of sendWhenListed still under way.
+    static std::size_t waitingFlowCount();
 
     void handleChatReply(const Result<MessageModel>& result);
 
@@ -114,6 +123,8 @@ private:
     void startTaskGreeting();
     void requestGreeting();
     void sendUserMessage();
+    void storeThenSend(std::string text, std::optional<QImage> photo);
+    void sendStoredMessage();
     void sendChat();
     void handleError(const Error& error);
     void logSuccess();
@@ -122,4 +133,8 @@ private:
 
     std::string pendingText;
     std::optional<QImage> pendingPhoto;
+    bool messageStored = false;  // the message went into the conversation before the token check
+    UnstoredMessages::Ticket unstoredMessage;
+    rx::Disposable listing;
+    rx::Disposable givingUp;
 };

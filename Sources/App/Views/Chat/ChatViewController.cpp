@@ -87,11 +87,15 @@ ChatViewController::ChatViewController(Dependencies dependencies, QWidget* paren
 }
 
 ChatViewController::~ChatViewController() {
-    // Left (by any road) before its conversation came through the chat list: the message the
-    // person already sent from another screen's bar goes out all the same, as it would have a
-    // moment later with the screen still there.
+    // Left (by any road, the end of the run too) before a message the person sent was stored: it
+    // is stored and goes out all the same, as it would have a moment later with the screen still
+    // there. Either the message sent from another screen's bar, before the conversation came
+    // through the chat list, or one whose send waits for an access token. (An edit waiting so is
+    // dropped: the message it would change stays as it was.)
     if (!firstOpenDone && !firstMessage.empty())
         ChatRequestFlow::sendWhenListed(viewModel, chatId, firstMessage, imageMess, isTextMode);
+    else if (unstoredMessage && !editMessageModel)
+        ChatRequestFlow::sendWhenListed(viewModel, chatId, inputText().toStdString(), imageMess, isTextMode);
     // The bar's text view outlives nothing of ours, but its veto calls back into this screen.
     if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
     // Nothing of this conversation's photos stays once it is gone.
@@ -109,6 +113,7 @@ void ChatViewController::setConversation(std::string chatId, std::string firstMe
                                          std::optional<QImage> image) {
     this->chatId = std::move(chatId);
     this->firstMessage = std::move(firstMessage);
+    if (!this->firstMessage.empty()) unstoredMessage = UnstoredMessages::take();
     this->isTextMode = isTextMode;
     imageMess = std::move(image);
 }
@@ -446,6 +451,7 @@ void ChatViewController::sendButtonTapped() {
         // The line a Return ended while sending waited ends the message, without a line break.
         if (std::exchange(lineEndedWhileWaiting, false) && inputText().endsWith(QLatin1Char('\n')))
             setInputText(inputText().chopped(1).toStdString());
+        if (!editMessageModel) unstoredMessage = UnstoredMessages::take();
         startLoading();
         checkAccessTokenAndSend(false);
         return;

@@ -7,6 +7,7 @@
 #include "Services/AudioService.h"
 #include "Services/ImagePicker.h"
 #include "Services/ImageService.h"
+#include "Services/UnstoredMessages.h"
 #include "Views/Components/ChatInputMode.h"
 #include "Views/Components/SendButtonState.h"
 #include "Views/Popup/ActionChatPopupDelegate.h"
@@ -260,4 +261,8 @@ private:
     bool loading = false;
     // A submitted message whose photo is being scaled: a second send waits for it.
     bool submitting = false;
+    // Held from a new message's send (or the opener's firstMessage) until the loading state ends:
+    // the message is then stored or back in the bar. A screen that goes meanwhile hands the
+    // message on (see the destructor).
+    UnstoredMessages::Ticket unstoredMessage;
 };

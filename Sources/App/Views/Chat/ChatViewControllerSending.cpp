@@ -32,6 +32,8 @@ void ChatViewController::startLoading() {
 }
 
 void ChatViewController::stopLoading() {
+    // The message is stored, or being stored by the view model, or back in the bar with the error.
+    unstoredMessage.release();
     loading = false;
     loadingView->stopAnimating();
     inputChatView->sendButton->setEnabled(!isProcessing);
@@ -129,6 +131,8 @@ void ChatViewController::submitMessage() {
                                          });
         return;
     }
+    // From here the view model stores the message, whether or not this screen stays.
+    unstoredMessage.release();
     viewModel->addUserMessage(
         textInput, imageMess, chatId, this, [this] { scrollToBottomAfterDelay(); },
         [this](Result<MessageModel> stored) {

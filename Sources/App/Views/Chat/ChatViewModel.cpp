@@ -8,6 +8,7 @@
 #include "Services/ImageService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UnstoredMessages.h"
 #include "Services/UserDefaultService.h"
 #include "Views/Components/ViewHelpers.h"
 
@@ -197,7 +198,7 @@ void ChatViewModel::addUserMessage(const std::string& text, const std::optional<
     // main thread. The view model waits for it even when its screen has gone.
     auto self = std::static_pointer_cast<ChatViewModel>(shared_from_this());
     ImageService().resizeToBase64Async(*photo, remoteConfigManager.maximumInputImageSizePublisher.value(), nullptr,
-                                       [self, text, store, done](std::optional<std::string> image) {
+                                       [self, text, store, done, unstored = UnstoredMessages::take()](std::optional<std::string> image) {
                                            if (!image || image->empty()) {
                                                oxulog::line("===> Add message 3");
                                                if (done) done(Error{"", -1, "The photo could not be prepared for sending."});

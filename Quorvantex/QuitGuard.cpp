@@ -1,0 +1,145 @@
+#include "QuitGuard.h"
+
+#include "Services/ChatHistoryStore.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/UnstoredMessages.h"
+#include "Views/Popup/SystemQuestionPopup.h"
+
+#include "Dispatch/CallerGuard.h"
+#include "Dispatch/MainThread.h"
+#include "Dispatch/Schedulers.h"
+#include "Foundation/Log.h"
+#include "System/QuitSignals.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+SystemQuestion closingQuestion() {
+    const QString file = QFileInfo(QString::fromStdString(ChatHistoryStore::defaultPath())).fileName();
+    return SystemQuestion{
+        QStringLiteral("Your chats are not saved yet"),
+        QStringLiteral("Your chat history \"%1\" is still locked by another program, so what you did since then "
+                       "cannot be saved yet. Wait, and it is saved as soon as the file is free. Quit now, and it is "
+                       "lost.")
+            .arg(file),
+        QStringLiteral("Quit without saving"),
+        QStringLiteral("Wait"),
+    };
+}
+
+}  // namespace
+
+QuitGuard::QuitGuard(std::function<ModelManagerImpl*()> manager, QObject* parent)
+    : QObject(parent), quitApplication([] { QCoreApplication::quit(); }), manager(std::move(manager)) {}
+
+void QuitGuard::watchWindow(QWidget* watched) {
+    window = watched;
+    if (window) window->installEventFilter(this);
+}
+
+void QuitGuard::listenTo(QuitSignals& signals) {
+    connect(&signals, &QuitSignals::quitRequested, this, &QuitGuard::quitOnSignal);
+}
+
+void QuitGuard::quitOnSignal(int signalNumber) {
+    oxulog::line(std::string("===> Quitting on SIG") + sigabbrev_np(signalNumber));
+    end(true);
+}
+
+void QuitGuard::finish() { end(true); }
+
+bool QuitGuard::isAsking() const { return question && question->isVisible(); }
+
+bool QuitGuard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window && event->type() == QEvent::Close && !finished) {
+        if (!mayClose()) {
+            event->ignore();
+            askBeforeClosing();
+            return true;
+        }
+        // The window closes now; the end follows (the application quitting may run it first).
+        QTimer::singleShot(0, this, [this] { finish(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Whether the window may close without asking: nothing is held, or one more quick try (a wait the
+// window does not feel) stored it.
+bool QuitGuard::mayClose() {
+    assertMainThread();
+    ModelManagerImpl* data = manager ? manager() : nullptr;
+    if (!data || !data->isChatHistoryHeld()) return true;
+    if (data->heldChangeCount() == 0 && UnstoredMessages::count() == 0) return true;
+    return data->saveHeldChanges(ChatHistoryStore::busyTimeout()).ok();
+}
+
+void QuitGuard::askBeforeClosing() {
+    if (isAsking() || !window) return;
+    auto* popup = new SystemQuestionPopup(window);
+    question = popup;
+    popup->ask(closingQuestion(), [this](SystemQuestionAnswer answer) {
+        // "Wait" and Escape keep the window; the retries go on.
+        if (answer != SystemQuestionAnswer::declined) return;
+        // Not from inside the popup's own click: the end deletes the window, the popup with it.
+        QTimer::singleShot(0, this, [this] { end(false); });
+    });
+    if (ModelManagerImpl* data = manager ? manager() : nullptr) {
+        data->chatListPublisher.asObservable()
+            .observeOn(Schedulers::main())
+            .subscribe(whileAlive(popup, [this](const ChatListSnapshot&) { closeOnceSaved(); }))
+            .disposedBy(popup->disposeBag);
+    }
+}
+
+// The history was taken up while the question was open: what the person asked for can be done.
+void QuitGuard::closeOnceSaved() {
+    ModelManagerImpl* data = manager ? manager() : nullptr;
+    if (!isAsking() || (data && data->isChatHistoryHeld())) return;
+    oxulog::line("===> Chat history saved while the window waited to close");
+    question->hide();
+    question->deleteLater();
+    if (window) window->close();
+}
+
+void QuitGuard::end(bool save) {
+    assertMainThread();
+    if (finished) return;
+    finished = true;
+    // The screens go first: a message one of them holds unstored is handed on and stored.
+    delete window.data();
+    const QDeadlineTimer deadline(storingPatience);
+    while (UnstoredMessages::count() > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(5);
+    }
+    ModelManagerImpl* data = manager ? manager() : nullptr;
+    if (data && save) {
+        if (auto saved = data->saveHeldChanges(patience); saved)
+            oxulog::line("===> Chat history saved before quitting");
+    }
+    reportUnsaved(data);
+    if (quitApplication) quitApplication();
+}
+
+void QuitGuard::reportUnsaved(const ModelManagerImpl* data) const {
+    const std::size_t held = data ? data->heldChangeCount() : 0;
+    const std::size_t unsaved = held + UnstoredMessages::count();
+    if (unsaved == 0) return;
+    std::string why = "they were still being prepared";
+    if (held > 0) {
+        const auto problem = data->chatHistoryProblem();
+        why = "the file " + ChatHistoryStore::defaultPath() + " is locked by another program" +
+              (problem ? " (" + problem->error.message + ")" : std::string());
+    }
+    oxulog::warning("Error: " + std::to_string(unsaved) + (unsaved == 1 ? " change" : " changes") +
+                    " to the chat history " + (unsaved == 1 ? "was" : "were") + " not saved: " + why);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Storage/ObjectStore/Database.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class ModelManagerImpl;
+class QuitSignals;
+class SystemQuestionPopup;
+
+// How a run ends without losing what the person sent, by whatever road: the window closed, a
+// signal (logout, shutdown, `kill`, Ctrl+C), or any other quit of the application.
+//
+// The end first lets the screens go, so that a message one of them has not stored yet is handed
+// on and stored; waits for messages still being stored (a photo being scaled); then makes one
+// more try at the chat-history file for the changes held while another program locks it (see
+// ModelManagerImpl); and finally quits. Changes it still could not store are counted in one line
+// on the terminal, with the reason.
+//
+// A window closed while the history is held with changes in it asks first, in the window: "Wait"
+// (or Escape) keeps the window, and the retries go on; "Quit without saving" ends the run without
+// waiting for the file. Should the file come free while the question is up, the changes are saved
+// and the window closes as asked. Main thread only.
+class QuitGuard : public QObject {
+    Q_OBJECT
+public:
+    // The last try's wait for the lock: the database's usual patience. Nobody waits on the window
+    // by then.
+    static constexpr std::chrono::milliseconds lastTryPatience = objectstore::Database::defaultBusyTimeout;
+    // How long the end waits for messages still being stored.
+    static constexpr std::chrono::milliseconds storingPatience{5000};
+
+    // `manager` gives the data manager once the launch has made it (null before: nothing to save).
+    explicit QuitGuard(std::function<ModelManagerImpl*()> manager, QObject* parent = nullptr);
+
+    void watchWindow(QWidget* window);
+    void listenTo(QuitSignals& signals);
+    // Ends the run as a signal asks: nobody can be asked, so the last try waits its full patience.
+    void quitOnSignal(int signalNumber);
+    // The end itself; runs once (the application's aboutToQuit calls it too).
+    void finish();
+    // Whether the window's question is up.
+    bool isAsking() const;
+
+    // Replaceable in tests, which run inside one application.
+    std::function<void()> quitApplication;
+    std::chrono::milliseconds patience = lastTryPatience;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool mayClose();
+    void askBeforeClosing();
+    void closeOnceSaved();
+    void end(bool save);
+    void reportUnsaved(const ModelManagerImpl* manager) const;
+
+    std::function<ModelManagerImpl*()> manager;
+    QPointer<QWidget> window;
+    QPointer<SystemQuestionPopup> question;
+    bool finished = false;
+};

@@ -1,0 +1,315 @@
+// The end of a run by each road a person takes (the window closed, a signal), with chats held while
+// another program locks the history, and with a message sent but not stored yet.
+
+#include "HistoryLock.h"
+#include "HomeFixture.h"
+#include "KeyboardInput.h"
+
+#include "QuitGuard.h"
+#include "Services/UnstoredMessages.h"
+#include "System/QuitSignals.h"
+#include "Views/Chat/ChatRequestFlow.h"
+#include "Views/Popup/SystemQuestionPopup.h"
+#include "Views/Tabbar/TabbarViewController.h"
+
+#include <QTest>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> contentsOf(const ChatModel& chat) {
+    std::vector<std::string> contents;
+    const MessageListPtr messages = chat.messageList.load();
+    for (const MessagePtr& message : *messages) contents.push_back(message->role + ": " + message->content);
+    return contents;
+}
+
+// The conversation with this id as the file holds it; null when the file does not hold it.
+ChatPtr conversationInFile(const std::string& id) {
+    const ChatListSnapshot list = historyInFile();
+    if (!list) return nullptr;
+    for (const ChatPtr& chat : list->chatList)
+        if (chat->id == id) return chat;
+    return nullptr;
+}
+
+}  // namespace
+
+// The app's end over the main tabs: the guard watches the window and the signals as main wires
+// them; quitting the application is only counted.
+class EndOfRun : public HomeFixture {
+protected:
+    void SetUp() override {
+        HomeFixture::SetUp();
+        guard = std::make_unique<QuitGuard>([] { return &ModelManagerImpl::shared(); });
+        guard->quitApplication = [this] { ++quits; };
+        // A still-locked file is tried for this long at the end instead of the usual seconds.
+        guard->patience = std::chrono::milliseconds(200);
+        guard->listenTo(signals);
+    }
+
+    void TearDown() override {
+        if (lock) lock->release();
+        backend.releaseRoute("/token");
+        auto& manager = ModelManagerImpl::shared();
+        if (manager.isChatHistoryHeld()) EXPECT_TRUE(manager.saveHeldChanges(std::chrono::milliseconds(1000)).ok());
+        guard.reset();
+        HomeFixture::TearDown();
+    }
+
+    void openMainTabs() {
+        tabbar = openTabs();
+        guard->watchWindow(window);
+        screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
+        ASSERT_NE(screen, nullptr);
+    }
+
+    // Another program holds the history for writing when the app starts; it had one conversation.
+    void launchLocked() {
+        storeChats({chat("1600000000", Clock::nowSeconds() - 3600, "Earlier", "", {"Hi", "Hello"})});
+        lock = std::make_unique<HistoryLock>(ChatHistoryStore::defaultPath(), HistoryLock::Kind::writeTransaction);
+        ModelManagerImpl::shared().loadChatHistory();
+        ASSERT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld());
+        openMainTabs();
+    }
+
+    // Typed in the AI tab's bar and sent with Return: the conversation it opens.
+    std::string sendFromHome(const QString& text) {
+        QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
+        settle();
+        keyboard::type(window, text);
+        keyboard::press(window, Qt::Key_Return);
+        ChatViewController* chat = pushedChat();
+        EXPECT_NE(chat, nullptr) << "the conversation opens";
+        return chat ? chat->conversationId() : std::string();
+    }
+
+    // The same message sent and answered: the conversation as the screens show it.
+    std::string sendAndGetTheReply(const QString& text) {
+        const std::string id = sendFromHome(text);
+        EXPECT_TRUE(waitUntil([&] {
+            advance(0.05);
+            for (const ChatPtr& c : storedChats())
+                if (c->id == id) return c->messageList.size() >= 2;
+            return false;
+        })) << "the message and its reply";
+        return id;
+    }
+
+    // The questions shown in the window (an answered one is hidden before it goes).
+    std::vector<SystemQuestionPopup*> questions() const {
+        std::vector<SystemQuestionPopup*> shown;
+        if (window)
+            for (auto* popup : window->findChildren<SystemQuestionPopup*>())
+                if (popup->isVisible()) shown.push_back(popup);
+        return shown;
+    }
+    SystemQuestionPopup* question() const { return questions().empty() ? nullptr : questions().front(); }
+
+    bool loggedMatching(const std::string& pattern) const {
+        const std::regex expected(pattern);
+        return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return std::regex_search(l, expected); });
+    }
+
+    QuitSignals signals;
+    std::unique_ptr<QuitGuard> guard;
+    std::unique_ptr<HistoryLock> lock;
+    QPointer<TabbarViewController> tabbar;
+    int quits = 0;
+};
+
+// A road that ends the run, as a person takes it.
+struct EndRoad {
+    const char* name;
+    std::function<void(QWidget* window)> take;
+};
+
+void PrintTo(const EndRoad& road, std::ostream* out) { *out << road.name; }
+
+const EndRoad endRoads[] = {
+    {"window_closed", [](QWidget* window) { window->close(); }},
+    {"SIGTERM", [](QWidget*) { ::kill(::getpid(), SIGTERM); }},
+    {"SIGHUP", [](QWidget*) { ::kill(::getpid(), SIGHUP); }},
+};
+
+class EndOfRunByRoad : public EndOfRun, public ::testing::WithParamInterface<EndRoad> {};
+
+// The lock goes a moment before the end, before a retry found it gone: the end stores what was
+// held, once.
+TEST_P(EndOfRunByRoad, ChatsHeldWhileTheHistoryWasLockedAreStoredOnceTheLockHasGone) {
+    launchLocked();
+    const std::string id = sendAndGetTheReply(QStringLiteral("Plan a trip"));
+    advance(3.0);
+    ASSERT_EQ(historyInFile()->chatList.size(), 1u) << "the file takes nothing while it is locked";
+
+    lock->release();
+    QTest::qWait(1000);
+    ASSERT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld()) << "no retry came between";
+    GetParam().take(window);
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; })) << "the run ends";
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(guard->isAsking()) << "nothing to ask: the file was free";
+
+    const ChatPtr stored = conversationInFile(id);
+    ASSERT_NE(stored, nullptr);
+    const auto contents = contentsOf(*stored);
+    ASSERT_EQ(contents.size(), 2u) << "the message and its reply, once";
+    EXPECT_EQ(contents[0], "user: Plan a trip");
+    EXPECT_EQ(stored->messageList.at(1)->role, "assistant");
+    ASSERT_NE(conversationInFile("1600000000"), nullptr) << "what the file held is kept";
+    EXPECT_EQ(conversationInFile("1600000000")->messageList.size(), 2u);
+    EXPECT_FALSE(ModelManagerImpl::shared().isChatHistoryHeld());
+    EXPECT_FALSE(loggedMatching("not saved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EndOfRunByRoad, ::testing::ValuesIn(endRoads),
+                         [](const ::testing::TestParamInfo<EndRoad>& info) { return std::string(info.param.name); });
+
+// Nobody can be asked at a signal: with the file still locked the run ends all the same, after the
+// last try, and the terminal says what was lost and why. The file is left to the other program.
+TEST_F(EndOfRun, ASignalWhileTheHistoryIsStillLockedSaysHowManyChangesWereNotSaved) {
+    launchLocked();
+    sendAndGetTheReply(QStringLiteral("Plan a trip"));
+    const std::size_t held = ModelManagerImpl::shared().heldChangeCount();
+    ASSERT_GE(held, 3u) << "the conversation, the message and its reply";
+
+    ::kill(::getpid(), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    EXPECT_TRUE(loggedMatching("^Error: " + std::to_string(held) +
+                               " changes to the chat history were not saved: the file .*chat-history\\.sqlite3 is "
+                               "locked by another program \\(.*locked.*\\)$"));
+    ASSERT_EQ(historyInFile()->chatList.size(), 1u);
+    EXPECT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld()) << "the lock was never taken away";
+}
+
+// What a person can answer when the window is closed while the file is still locked.
+struct ClosingAnswer {
+    enum class Answer { wait, escape, quitWithoutSaving, lockGoesMeanwhile };
+    const char* name;
+    Answer answer;
+    bool quits;          // the run ends at the answer
+    bool savedAtTheEnd;  // the message is in the file once the run has ended
+};
+
+void PrintTo(const ClosingAnswer& answer, std::ostream* out) { *out << answer.name; }
+
+void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+
+class WindowClosedWhileLocked : public EndOfRun, public ::testing::WithParamInterface<ClosingAnswer> {
+protected:
+    void answer(SystemQuestionPopup& asked) {
+        switch (GetParam().answer) {
+        case ClosingAnswer::Answer::wait: return click(asked.acceptButton);
+        case ClosingAnswer::Answer::escape: return keyboard::press(window, Qt::Key_Escape);
+        case ClosingAnswer::Answer::quitWithoutSaving: return click(asked.declineButton);
+        case ClosingAnswer::Answer::lockGoesMeanwhile:
+            lock->release();
+            return advance(ModelManagerImpl::chatHistoryRetryInterval);
+        }
+    }
+};
+
+TEST_P(WindowClosedWhileLocked, TheWindowAsksAndEachAnswerDoesWhatItSays) {
+    launchLocked();
+    const std::string id = sendAndGetTheReply(QStringLiteral("Plan a trip"));
+    advance(1.0);
+
+    window->close();
+    settle();
+    SystemQuestionPopup* asked = question();
+    ASSERT_NE(asked, nullptr) << "the window asks before closing over unsaved chats";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(asked->subtitleLabel->text().contains(QStringLiteral("\"chat-history.sqlite3\" is still locked by another program")))
+        << asked->subtitleLabel->text().toStdString();
+    EXPECT_EQ(asked->acceptButton->title(), QStringLiteral("Wait"));
+    EXPECT_EQ(asked->declineButton->title(), QStringLiteral("Quit without saving"));
+    window->close();
+    settle();
+    EXPECT_EQ(questions().size(), 1u) << "asked once";
+
+    answer(*asked);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !question(); })) << "the question goes with the answer";
+    EXPECT_EQ(quits, GetParam().quits ? 1 : 0);
+    if (!GetParam().quits) {
+        // The window stays, and the retries go on: the lock going is enough to store it all.
+        ASSERT_TRUE(window && window->isVisible());
+        advance(2 * ModelManagerImpl::chatHistoryRetryInterval);
+        EXPECT_EQ(historyInFile()->chatList.size(), 1u);
+        lock->release();
+        advance(ModelManagerImpl::chatHistoryRetryInterval);
+        EXPECT_FALSE(ModelManagerImpl::shared().isChatHistoryHeld());
+        ASSERT_TRUE(window && window->isVisible()) << "waiting closed nothing";
+        // Closed again, with nothing left to keep, the window closes without a question.
+        window->close();
+        ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+        EXPECT_EQ(question(), nullptr);
+    }
+    const ChatPtr stored = conversationInFile(id);
+    if (!GetParam().savedAtTheEnd) {
+        EXPECT_EQ(stored, nullptr) << "quitting without saving saved nothing";
+        EXPECT_EQ(historyInFile()->chatList.size(), 1u);
+        EXPECT_TRUE(loggedMatching("^Error: [0-9]+ changes to the chat history were not saved"));
+        return;
+    }
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(contentsOf(*stored).size(), 2u);
+    EXPECT_EQ(contentsOf(*stored).front(), "user: Plan a trip");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WindowClosedWhileLocked,
+    ::testing::Values(ClosingAnswer{"Wait", ClosingAnswer::Answer::wait, false, true},
+                      ClosingAnswer{"Escape", ClosingAnswer::Answer::escape, false, true},
+                      ClosingAnswer{"Quit_without_saving", ClosingAnswer::Answer::quitWithoutSaving, true, false},
+                      ClosingAnswer{"lock_goes_while_asking", ClosingAnswer::Answer::lockGoesMeanwhile, true, true}),
+    [](const ::testing::TestParamInfo<ClosingAnswer>& info) { return std::string(info.param.name); });
+
+// A message sent from the AI tab's bar waits for its access token when the run ends by a signal:
+// with its conversation left at once (Return, then Escape) or still open. It is in the file, once,
+// without its reply.
+class SignalWhileAMessageWaits : public EndOfRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SignalWhileAMessageWaits, TheMessageIsStoredOnce) {
+    const bool leftAtOnce = GetParam();
+    // The stored token is too old: the send asks for a new one, which does not come.
+    UserDefaultService::shared().setAuthenConfig(AuthenConfigModel{"device-1", "old", 0});
+    backend.holdRoute("/token");
+    openMainTabs();
+
+    const std::string id = sendFromHome(QStringLiteral("Plan a trip"));
+    if (leftAtOnce) {
+        // As soon as the conversation has slid in: its first open is still to come.
+        ASSERT_TRUE(waitUntil([&] { return screen && !screen->isVisible(); }));
+        keyboard::press(window, Qt::Key_Escape);
+        time.runUntilIdle();  // the back button's tap, not the first open's delay
+        ASSERT_EQ(navigation->topViewController(), tabbar) << "left before its first open";
+        ASSERT_TRUE(waitUntil([&] { return !pushedChat() && UnstoredMessages::count() == 0; })) << "the screen is gone";
+    } else {
+        advance(0.3);  // the conversation's first open sent it: its token is asked for
+        ASSERT_TRUE(waitUntil([&] { return !backend.requests("/token").empty(); }));
+    }
+    EXPECT_TRUE(backend.requests("/chat").empty());
+
+    ::kill(::getpid(), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    const ChatPtr stored = conversationInFile(id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(contentsOf(*stored), std::vector<std::string>{"user: Plan a trip"});
+    EXPECT_EQ(UnstoredMessages::count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversation, SignalWhileAMessageWaits, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "left_at_once" : "still_open");
+                         });
