@@ -5,6 +5,9 @@
 #include "ChatScreenFixture.h"
 #include "KeyboardInput.h"
 
+#include "Services/UnstoredMessages.h"
+#include "Views/Chat/ChatRequestFlow.h"
+
 #include "Views/Components/ChatHeader.h"
 #include "Views/Popup/ActionChatPopup.h"
 #include "Views/Popup/NotificationPopup.h"
@@ -193,6 +196,40 @@ TEST_F(ChatFocusKeys, AFirstMessageWaitingForItsConversationIsSentWhenTheScreenI
         advance(1);
         EXPECT_EQ(backend.requests("/chat").size(), 1u) << "sent once";
     }
+}
+
+// A first message whose screen went first is kept whatever becomes of its sending, and nothing
+// is left waiting: when the token step fails it stays in its conversation without a reply, and
+// when its conversation never comes the wait ends after its time, with a line on the console.
+TEST_F(ChatFocusKeys, AFirstMessageWhoseSendingFailsAfterItsScreenWentIsKeptAndNothingWaitsOn) {
+    const std::string first = "Plan a day in Porto";
+    UserDefaultService::shared().setAuthenConfig(AuthenConfigModel{"device-1", "old", 0});
+    RouteFault refused;
+    refused.status = 500;
+    backend.setFault("/token", refused);
+    auto leaveBeforeTheFirstOpen = [&](const std::string& id) {
+        storeChat("other", {});  // the conversation is not listed yet
+        openPushed(id, first);
+        keyboard::press(window, Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return !screen; }, 5000)) << "the screen is gone";
+        EXPECT_EQ(ChatRequestFlow::waitingFlowCount(), 1u);
+    };
+
+    leaveBeforeTheFirstOpen("c1");
+    storeChat("c1", {});
+    ASSERT_TRUE(waitFor([&] { return !backend.requests("/token").empty() && ChatRequestFlow::waitingFlowCount() == 0; }));
+    advance(replyDelay + 1);
+    const MessageListPtr stored = storedChat("c1")->messageList.load();
+    ASSERT_EQ(stored->size(), 1u) << "the message, without a reply";
+    EXPECT_EQ((*stored)[0]->content, first);
+    EXPECT_TRUE(backend.requests("/chat").empty());
+
+    leaveBeforeTheFirstOpen("c2");
+    advance(ChatRequestFlow::listingPatience + 1);
+    EXPECT_EQ(ChatRequestFlow::waitingFlowCount(), 0u);
+    EXPECT_EQ(UnstoredMessages::count(), 0u);
+    EXPECT_TRUE(logged("===> A message for conversation c2 was not saved"));
 }
 
 // While a reply is pending the send button shows that sending waits; a Return then ends the line,
