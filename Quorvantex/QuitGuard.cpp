@@ -122,9 +122,8 @@ void QuitGuard::end(bool save) {
         QThread::msleep(5);
     }
     ModelManagerImpl* data = manager ? manager() : nullptr;
-    if (data && save) {
-        if (auto saved = data->saveHeldChanges(patience); saved)
-            oxulog::line("===> Chat history saved before quitting");
+    if (data && save && data->isChatHistoryHeld()) {
+        if (auto saved = data->saveHeldChanges(patience); saved) oxulog::line("===> Chat history saved before quitting");
     }
     reportUnsaved(data);
     if (quitApplication) quitApplication();
