@@ -94,7 +94,7 @@ ChatViewController::~ChatViewController() {
     // dropped: the message it would change stays as it was.)
     if (!firstOpenDone && !firstMessage.empty())
         ChatRequestFlow::sendWhenListed(viewModel, chatId, firstMessage, imageMess, isTextMode);
-    else if (unstoredMessage && !editMessageModel)
+    else if (unstoredMessage && !editMessageModel && inputChatView.isBuilt())
         ChatRequestFlow::sendWhenListed(viewModel, chatId, inputText().toStdString(), imageMess, isTextMode);
     // The bar's text view outlives nothing of ours, but its veto calls back into this screen.
     if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
