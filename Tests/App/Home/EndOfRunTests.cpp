@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -127,25 +126,29 @@ protected:
     int quits = 0;
 };
 
-// A road that ends the run, as a person takes it.
+// A road that ends the run, as a person takes it: the window closed, or a signal.
 struct EndRoad {
     const char* name;
-    std::function<void(QWidget* window)> take;
+    int signalNumber;  // 0: the window is closed
 };
 
 void PrintTo(const EndRoad& road, std::ostream* out) { *out << road.name; }
 
-const EndRoad endRoads[] = {
-    {"window_closed", [](QWidget* window) { window->close(); }},
-    {"SIGTERM", [](QWidget*) { ::kill(::getpid(), SIGTERM); }},
-    {"SIGHUP", [](QWidget*) { ::kill(::getpid(), SIGHUP); }},
-};
+const EndRoad endRoads[] = {{"window_closed", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+// Whether the process was started ignoring the signal (nohup, a background job): it then stays
+// ignored, and the road cannot be taken here.
+bool startedIgnoring(int signalNumber) {
+    struct sigaction now {};
+    return signalNumber && sigaction(signalNumber, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
 
 class EndOfRunByRoad : public EndOfRun, public ::testing::WithParamInterface<EndRoad> {};
 
 // The lock goes a moment before the end, before a retry found it gone: the end stores what was
 // held, once.
 TEST_P(EndOfRunByRoad, ChatsHeldWhileTheHistoryWasLockedAreStoredOnceTheLockHasGone) {
+    if (startedIgnoring(GetParam().signalNumber)) GTEST_SKIP() << GetParam().name << " is ignored by this process";
     launchLocked();
     const std::string id = sendAndGetTheReply(QStringLiteral("Plan a trip"));
     advance(3.0);
@@ -154,7 +157,8 @@ TEST_P(EndOfRunByRoad, ChatsHeldWhileTheHistoryWasLockedAreStoredOnceTheLockHasG
     lock->release();
     QTest::qWait(1000);
     ASSERT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld()) << "no retry came between";
-    GetParam().take(window);
+    if (GetParam().signalNumber) ::kill(::getpid(), GetParam().signalNumber);
+    else window->close();
     ASSERT_TRUE(waitUntil([&] { return quits > 0; })) << "the run ends";
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(guard->isAsking()) << "nothing to ask: the file was free";
