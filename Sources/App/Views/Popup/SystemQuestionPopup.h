@@ -8,7 +8,8 @@
 
 #include <functional>
 
-// The questions the platform asks for the app (tracking, ad consent) in the app's own popup look:
+// The questions the platform asks for the app (tracking, ad consent), and the app's own question
+// before its window closes over unsaved chats (QuitGuard), in the app's own popup look:
 // a dimmed backdrop over the whole window that keeps clicks off what is behind, and a card with
 // the title, the message and two stacked pill buttons, the accepting one first. Escape answers
 // "dismissed".
