@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -122,22 +123,28 @@ void QuitGuard::end(bool save) {
         QThread::msleep(5);
     }
     ModelManagerImpl* data = manager ? manager() : nullptr;
+    std::optional<Error> lastTry;
     if (data && save && data->isChatHistoryHeld()) {
         if (auto saved = data->saveHeldChanges(patience); saved) oxulog::line("===> Chat history saved before quitting");
+        else lastTry = saved.error();
     }
-    reportUnsaved(data);
+    reportUnsaved(data, lastTry);
     if (quitApplication) quitApplication();
 }
 
-void QuitGuard::reportUnsaved(const ModelManagerImpl* data) const {
+// lastTry: what the file answered the end's own try, if it made one.
+void QuitGuard::reportUnsaved(const ModelManagerImpl* data, const std::optional<Error>& lastTry) const {
     const std::size_t held = data ? data->heldChangeCount() : 0;
     const std::size_t unsaved = held + UnstoredMessages::count();
     if (unsaved == 0) return;
     std::string why = "they were still being prepared";
     if (held > 0) {
-        const auto problem = data->chatHistoryProblem();
-        why = "the file " + ChatHistoryStore::defaultPath() + " is locked by another program" +
-              (problem ? " (" + problem->error.message + ")" : std::string());
+        std::optional<Error> answer = lastTry;
+        if (const auto problem = data->chatHistoryProblem(); !answer && problem) answer = problem->error;
+        const bool locked = !answer || objectstore::Database::isBusy(*answer);
+        why = "the file " + ChatHistoryStore::defaultPath() +
+              (locked ? " is locked by another program" : " could not be written") +
+              (answer ? " (" + answer->message + ")" : std::string());
     }
     oxulog::warning("Error: " + std::to_string(unsaved) + (unsaved == 1 ? " change" : " changes") +
                     " to the chat history " + (unsaved == 1 ? "was" : "were") + " not saved: " + why);

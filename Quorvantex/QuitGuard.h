@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class ModelManagerImpl;
 class QuitSignals;
@@ -59,7 +60,7 @@ private:
     void askBeforeClosing();
     void closeOnceSaved();
     void end(bool save);
-    void reportUnsaved(const ModelManagerImpl* manager) const;
+    void reportUnsaved(const ModelManagerImpl* manager, const std::optional<Error>& lastTry) const;
 
     std::function<ModelManagerImpl*()> manager;
     QPointer<QWidget> window;

@@ -1,6 +1,7 @@
 // The end of a run by each road a person takes (the window closed, a signal), with chats held while
 // another program locks the history, and with a message sent but not stored yet.
 
+#include "FullDisk.h"
 #include "HistoryLock.h"
 #include "HomeFixture.h"
 #include "KeyboardInput.h"
@@ -12,6 +13,7 @@
 #include "Views/Popup/SystemQuestionPopup.h"
 #include "Views/Tabbar/TabbarViewController.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <chrono>
@@ -51,8 +53,6 @@ protected:
         HomeFixture::SetUp();
         guard = std::make_unique<QuitGuard>([] { return &ModelManagerImpl::shared(); });
         guard->quitApplication = [this] { ++quits; };
-        // A still-locked file is tried for this long at the end instead of the usual seconds.
-        guard->patience = std::chrono::milliseconds(200);
         guard->listenTo(signals);
     }
 
@@ -178,22 +178,52 @@ TEST_P(EndOfRunByRoad, ChatsHeldWhileTheHistoryWasLockedAreStoredOnceTheLockHasG
 INSTANTIATE_TEST_SUITE_P(Roads, EndOfRunByRoad, ::testing::ValuesIn(endRoads),
                          [](const ::testing::TestParamInfo<EndRoad>& info) { return std::string(info.param.name); });
 
-// Nobody can be asked at a signal: with the file still locked the run ends all the same, after the
-// last try, and the terminal says what was lost and why. The file is left to the other program.
-TEST_F(EndOfRun, ASignalWhileTheHistoryIsStillLockedSaysHowManyChangesWereNotSaved) {
+// Nobody can be asked at a signal: when the last try cannot store what is held, the run ends all
+// the same and the terminal says how much was lost and why. A lock is never taken from the other
+// program, which the last try waits for with its full patience; a full disk refuses at once, and
+// the file keeps what it had.
+struct LastTry {
+    const char* name;
+    bool diskFull;      // the lock went, but the file cannot grow
+    const char* why;    // the reason the terminal gives
+};
+
+void PrintTo(const LastTry& last, std::ostream* out) { *out << last.name; }
+
+class ASignalWhenTheLastTryFails : public EndOfRun, public ::testing::WithParamInterface<LastTry> {};
+
+TEST_P(ASignalWhenTheLastTryFails, SaysHowManyChangesWereNotSavedAndWhy) {
     launchLocked();
     sendAndGetTheReply(QStringLiteral("Plan a trip"));
     const std::size_t held = ModelManagerImpl::shared().heldChangeCount();
     ASSERT_GE(held, 3u) << "the conversation, the message and its reply";
+    std::unique_ptr<FullDisk> full;
+    if (GetParam().diskFull) {
+        lock->release();
+        full = std::make_unique<FullDisk>(1);
+    }
 
+    QElapsedTimer clock;
+    clock.start();
     ::kill(::getpid(), SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }, 30000));
+    if (!GetParam().diskFull)
+        EXPECT_GE(clock.elapsed(), QuitGuard::lastTryPatience.count() * 9 / 10) << "the last try waited for the lock";
+    full.reset();
     EXPECT_TRUE(loggedMatching("^Error: " + std::to_string(held) +
-                               " changes to the chat history were not saved: the file .*chat-history\\.sqlite3 is "
-                               "locked by another program \\(.*locked.*\\)$"));
-    ASSERT_EQ(historyInFile()->chatList.size(), 1u);
-    EXPECT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld()) << "the lock was never taken away";
+                               " changes to the chat history were not saved: the file .*chat-history\\.sqlite3 " +
+                               GetParam().why + " \\(.+\\)$"));
+    const ChatListSnapshot inFile = historyInFile();
+    ASSERT_NE(inFile, nullptr) << "the file still reads";
+    ASSERT_EQ(inFile->chatList.size(), 1u);
+    EXPECT_EQ(inFile->chatList[0]->messageList.size(), 2u);
+    EXPECT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld()) << "nothing was written around the file";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ASignalWhenTheLastTryFails,
+                         ::testing::Values(LastTry{"still_locked", false, "is locked by another program"},
+                                           LastTry{"disk_full", true, "could not be written"}),
+                         [](const ::testing::TestParamInfo<LastTry>& info) { return std::string(info.param.name); });
 
 // What a person can answer when the window is closed while the file is still locked.
 struct ClosingAnswer {
