@@ -22,9 +22,7 @@
 #include <optional>
 #include <string>
 
-namespace {
-
-SystemQuestion closingQuestion() {
+SystemQuestion QuitGuard::closingQuestion() {
     const QString file = QFileInfo(QString::fromStdString(ChatHistoryStore::defaultPath())).fileName();
     return SystemQuestion{
         QStringLiteral("Your chats are not saved yet"),
@@ -36,8 +34,6 @@ SystemQuestion closingQuestion() {
         QStringLiteral("Wait"),
     };
 }
-
-}  // namespace
 
 QuitGuard::QuitGuard(std::function<ModelManagerImpl*()> manager, QObject* parent)
     : QObject(parent), quitApplication([] { QCoreApplication::quit(); }), manager(std::move(manager)) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Storage/ObjectStore/Database.h"
+#include "System/SystemQuestion.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,6 +46,8 @@ public:
     void quitOnSignal(int signalNumber);
     // The end itself; runs once (the application's aboutToQuit calls it too).
     void finish();
+    // What the window asks when it is closed over changes the locked file has not taken.
+    static SystemQuestion closingQuestion();
     // Whether the window's question is up.
     bool isAsking() const;
 

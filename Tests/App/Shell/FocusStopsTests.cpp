@@ -7,8 +7,10 @@
 #include "Emoji/EmojiPickerViewController.h"
 #include "FocusWalk.h"
 #include "KeyboardInput.h"
+#include "QuitGuard.h"
 #include "Views/Components/HeaderView.h"
 #include "Views/Popup/RatingPopup.h"
+#include "Views/Popup/SystemQuestionPopup.h"
 #include "Views/Popup/TutorEditPopup.h"
 #include "Views/TabHome/TabHomeViewController.h"
 #include "Views/TabHome/TaskEditViewController.h"
@@ -109,6 +111,8 @@ TEST_F(FocusStops, EveryStopOfEveryPopupAndScreenShowsItsFocusAndTakesSpace) {
              home->showErrorPopup();
          }},
         {"review request", [&] { home->showReviewRequestPopup(); }},
+        {"closing question",
+         [&] { SystemQuestionPopup::present(home, QuitGuard::closingQuestion(), [](SystemQuestionAnswer) {}); }},
         {"tutor creation",
          [&] {
              home->setupTutorCreatePopup({});

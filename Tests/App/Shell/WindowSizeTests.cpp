@@ -6,6 +6,7 @@
 #include "System/TrackingPermission.h"
 #include "Views/ImageTap/ImageTapViewController.h"
 #include "Views/Onboarding/Ver1/OnboardingV1ViewController.h"
+#include "QuitGuard.h"
 #include "Views/Popup/SystemQuestionPopup.h"
 #include "Views/Root/RootViewController.h"
 #include "Views/Cell/TutorSection.h"
@@ -146,6 +147,12 @@ TEST_F(WindowSizes, TheTabsAndThePopupsOverThemKeepTheirShapeAtAnySize) {
         tabs();
         qDeleteAll(window->findChildren<SystemQuestionPopup*>());
         SystemQuestionPopup::present(nullptr, TrackingPermission::question(), [](SystemQuestionAnswer) {});
+    });
+    qDeleteAll(window->findChildren<SystemQuestionPopup*>());
+    checkEverySize(QStringLiteral("closing-question"), [&] {
+        tabs();
+        qDeleteAll(window->findChildren<SystemQuestionPopup*>());
+        SystemQuestionPopup::present(nullptr, QuitGuard::closingQuestion(), [](SystemQuestionAnswer) {});
     });
     qDeleteAll(window->findChildren<SystemQuestionPopup*>());
     checkEverySize(QStringLiteral("error"), [&] {
