@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ASignalWhenTheLastTryFails,
 
 // What a person can answer when the window is closed while the file is still locked.
 struct ClosingAnswer {
-    enum class Answer { wait, escape, quitWithoutSaving, lockGoesMeanwhile };
+    enum class Answer { wait, returnKey, escape, quitWithoutSaving, lockGoesMeanwhile };
     const char* name;
     Answer answer;
     bool quits;          // the run ends at the answer
@@ -243,6 +243,7 @@ protected:
     void answer(SystemQuestionPopup& asked) {
         switch (GetParam().answer) {
         case ClosingAnswer::Answer::wait: return click(asked.acceptButton);
+        case ClosingAnswer::Answer::returnKey: return keyboard::press(window, Qt::Key_Return);
         case ClosingAnswer::Answer::escape: return keyboard::press(window, Qt::Key_Escape);
         case ClosingAnswer::Answer::quitWithoutSaving: return click(asked.declineButton);
         case ClosingAnswer::Answer::lockGoesMeanwhile:
@@ -270,14 +271,23 @@ TEST_P(WindowClosedWhileLocked, TheWindowAsksAndEachAnswerDoesWhatItSays) {
     window->close();
     settle();
     EXPECT_EQ(questions().size(), 1u) << "asked once";
+    // Keys typed meanwhile stay with the question: none reach the conversation's bar.
+    ChatViewController* chat = pushedChat();
+    ASSERT_NE(chat, nullptr);
+    keyboard::type(window, QStringLiteral("xy"));
+    EXPECT_TRUE(chat->inputChatView->inputTextView->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), asked->acceptButton.get()) << "the keys are on Wait";
 
     answer(*asked);
     settle();
     ASSERT_TRUE(waitUntil([&] { return !question(); })) << "the question goes with the answer";
     EXPECT_EQ(quits, GetParam().quits ? 1 : 0);
     if (!GetParam().quits) {
-        // The window stays, and the retries go on: the lock going is enough to store it all.
+        // The window stays, with the keys back in the conversation's bar, and the retries go
+        // on: the lock going is enough to store it all.
         ASSERT_TRUE(window && window->isVisible());
+        keyboard::type(window, QStringLiteral("ok"));
+        EXPECT_EQ(chat->inputChatView->inputTextView->text(), QStringLiteral("ok"));
         advance(2 * ModelManagerImpl::chatHistoryRetryInterval);
         EXPECT_EQ(historyInFile()->chatList.size(), 1u);
         lock->release();
@@ -304,6 +314,7 @@ TEST_P(WindowClosedWhileLocked, TheWindowAsksAndEachAnswerDoesWhatItSays) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, WindowClosedWhileLocked,
     ::testing::Values(ClosingAnswer{"Wait", ClosingAnswer::Answer::wait, false, true},
+                      ClosingAnswer{"Return_on_Wait", ClosingAnswer::Answer::returnKey, false, true},
                       ClosingAnswer{"Escape", ClosingAnswer::Answer::escape, false, true},
                       ClosingAnswer{"Quit_without_saving", ClosingAnswer::Answer::quitWithoutSaving, true, false},
                       ClosingAnswer{"lock_goes_while_asking", ClosingAnswer::Answer::lockGoesMeanwhile, true, true}),
