@@ -81,6 +81,7 @@ bool QuitGuard::mayClose() {
 
 void QuitGuard::askBeforeClosing() {
     if (isAsking() || !window) return;
+    oxulog::line("===> The window asks before closing over unsaved chats");
     auto* popup = new SystemQuestionPopup(window);
     question = popup;
     popup->ask(closingQuestion(), [this](SystemQuestionAnswer answer) {
