@@ -11,7 +11,6 @@
 #include "Foundation/Log.h"
 #include "System/QuitSignals.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
