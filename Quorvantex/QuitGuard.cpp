@@ -10,6 +10,7 @@
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "System/QuitSignals.h"
+#include "Widgets/ModalLoop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -35,7 +36,7 @@ SystemQuestion QuitGuard::closingQuestion() {
 }
 
 QuitGuard::QuitGuard(std::function<ModelManagerImpl*()> manager, QObject* parent)
-    : QObject(parent), quitApplication([] { QCoreApplication::quit(); }), manager(std::move(manager)) {}
+    : QObject(parent), quitApplication([](int exitCode) { QCoreApplication::exit(exitCode); }), manager(std::move(manager)) {}
 
 void QuitGuard::watchWindow(QWidget* watched) {
     window = watched;
@@ -110,6 +111,14 @@ void QuitGuard::closeOnceSaved() {
 void QuitGuard::end(bool save) {
     assertMainThread();
     if (finished) return;
+    // A dialog waiting in its own event loop (Save's) has that loop under this call, and deleting
+    // the window would delete the dialog under it. The dialogs are turned down; the end comes once
+    // their loops have returned, from the loop they return to.
+    if (ui::modalLoopCount() > 0) {
+        ui::rejectModalLoops();
+        QTimer::singleShot(modalLoopPoll, this, [this, save] { end(save); });
+        return;
+    }
     finished = true;
     // The screens go first: a message one of them holds unstored is handed on and stored.
     delete window.data();
@@ -120,19 +129,23 @@ void QuitGuard::end(bool save) {
     }
     ModelManagerImpl* data = manager ? manager() : nullptr;
     std::optional<Error> lastTry;
-    if (data && save && data->isChatHistoryHeld()) {
+    // A history held with nothing changed in it loses nothing: no wait for a lock.
+    if (data && save && data->heldChangeCount() > 0) {
         if (auto saved = data->saveHeldChanges(patience); saved) oxulog::line("===> Chat history saved before quitting");
         else lastTry = saved.error();
     }
-    reportUnsaved(data, lastTry);
-    if (quitApplication) quitApplication();
+    status = reportUnsaved(data, lastTry) > 0 ? unsavedExitCode : 0;
+    if (quitApplication) quitApplication(status);
 }
 
-// lastTry: what the file answered the end's own try, if it made one.
-void QuitGuard::reportUnsaved(const ModelManagerImpl* data, const std::optional<Error>& lastTry) const {
+int QuitGuard::exitCode() const { return status; }
+
+// lastTry: what the file answered the end's own try, if it made one. Returns how many changes
+// were not saved.
+std::size_t QuitGuard::reportUnsaved(const ModelManagerImpl* data, const std::optional<Error>& lastTry) const {
     const std::size_t held = data ? data->heldChangeCount() : 0;
     const std::size_t unsaved = held + UnstoredMessages::count();
-    if (unsaved == 0) return;
+    if (unsaved == 0) return 0;
     std::string why = "they were still being prepared";
     if (held > 0) {
         std::optional<Error> answer = lastTry;
@@ -144,4 +157,5 @@ void QuitGuard::reportUnsaved(const ModelManagerImpl* data, const std::optional<
     }
     oxulog::warning("Error: " + std::to_string(unsaved) + (unsaved == 1 ? " change" : " changes") +
                     " to the chat history " + (unsaved == 1 ? "was" : "were") + " not saved: " + why);
+    return unsaved;
 }

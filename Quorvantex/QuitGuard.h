@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -18,11 +19,13 @@ class SystemQuestionPopup;
 // How a run ends without losing what the person sent, by whatever road: the window closed, a
 // signal (logout, shutdown, `kill`, Ctrl+C), or any other quit of the application.
 //
-// The end first lets the screens go, so that a message one of them has not stored yet is handed
-// on and stored; waits for messages still being stored (a photo being scaled); then makes one
-// more try at the chat-history file for the changes held while another program locks it (see
-// ModelManagerImpl); and finally quits. Changes it still could not store are counted in one line
-// on the terminal, with the reason.
+// A dialog waiting in its own event loop (Save's) is turned down first, and the end goes on from
+// the loop it returns to. The end then lets the screens go, so that a message one of them has not
+// stored yet is handed on and stored; waits for messages still being stored (a photo being
+// scaled); then makes one more try at the chat-history file for the changes held while another program locks it (see
+// ModelManagerImpl), only when there are such changes; and finally quits. Changes it still could
+// not store are counted in one line on the terminal, with the reason, and the process then ends
+// with unsavedExitCode.
 //
 // A window closed while the history is held with changes in it asks first, in the window: "Wait"
 // (or Escape) keeps the window, and the retries go on; "Quit without saving" ends the run without
@@ -36,6 +39,10 @@ public:
     static constexpr std::chrono::milliseconds lastTryPatience = objectstore::Database::defaultBusyTimeout;
     // How long the end waits for messages still being stored.
     static constexpr std::chrono::milliseconds storingPatience{5000};
+    // How often the end looks again whether the dialogs it turned down have returned.
+    static constexpr std::chrono::milliseconds modalLoopPoll{10};
+    // What the process ends with when changes were not saved (0 otherwise).
+    static constexpr int unsavedExitCode = 1;
 
     // `manager` gives the data manager once the launch has made it (null before: nothing to save).
     explicit QuitGuard(std::function<ModelManagerImpl*()> manager, QObject* parent = nullptr);
@@ -50,9 +57,11 @@ public:
     static SystemQuestion closingQuestion();
     // Whether the window's question is up.
     bool isAsking() const;
+    // What the run ends with once it has ended: unsavedExitCode when changes were not saved.
+    [[nodiscard]] int exitCode() const;
 
-    // Replaceable in tests, which run inside one application.
-    std::function<void()> quitApplication;
+    // Replaceable in tests, which run inside one application; given exitCode().
+    std::function<void(int exitCode)> quitApplication;
     std::chrono::milliseconds patience = lastTryPatience;
 
 protected:
@@ -63,10 +72,11 @@ private:
     void askBeforeClosing();
     void closeOnceSaved();
     void end(bool save);
-    void reportUnsaved(const ModelManagerImpl* manager, const std::optional<Error>& lastTry) const;
+    std::size_t reportUnsaved(const ModelManagerImpl* manager, const std::optional<Error>& lastTry) const;
 
     std::function<ModelManagerImpl*()> manager;
     QPointer<QWidget> window;
     QPointer<SystemQuestionPopup> question;
     bool finished = false;
+    int status = 0;
 };

@@ -143,5 +143,7 @@ int main(int argc, char** argv) {
     delegate.didFinishLaunching();
     quitGuard.watchWindow(delegate.window);
     AppLaunch::startAfterLaunch(delegate);
-    return app.exec();
+    // An end that came by the application's own quit (aboutToQuit) has its status only on the guard.
+    const int status = app.exec();
+    return status != 0 ? status : quitGuard.exitCode();
 }

@@ -4,6 +4,7 @@
 #include "EscapeKey.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "ModalLoop.h"
 #include "Screen.h"
 #include "Toast.h"
 
@@ -119,8 +120,11 @@ Result<QString> ShareSheet::save() {
     } else {
         const auto where = item.isImage() ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation;
         const QString folder = QStandardPaths::writableLocation(where);
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QDir(folder).filePath(suggested),
-                                            item.isImage() ? QStringLiteral("PNG image (*.png)") : QStringLiteral("Text (*.txt)"));
+        QFileDialog dialog(this, QStringLiteral("Save"), QDir(folder).filePath(suggested),
+                           item.isImage() ? QStringLiteral("PNG image (*.png)") : QStringLiteral("Text (*.txt)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (runModal(dialog) == QDialog::Accepted) path = dialog.selectedFiles().value(0);
     }
     if (path.isEmpty()) return QString();
     const VoidResult written =

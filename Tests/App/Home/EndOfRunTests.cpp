@@ -10,11 +10,18 @@
 #include "Services/UnstoredMessages.h"
 #include "System/QuitSignals.h"
 #include "Views/Chat/ChatRequestFlow.h"
+#include "Views/Components/AboutItemView.h"
+#include "Views/Components/ChatHeader.h"
 #include "Views/Popup/SystemQuestionPopup.h"
+#include "Views/TabSetting/TabSettingViewController.h"
 #include "Views/Tabbar/TabbarViewController.h"
+#include "Widgets/ShareSheet.h"
+#include "Widgets/TabBarController.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -52,7 +59,10 @@ protected:
     void SetUp() override {
         HomeFixture::SetUp();
         guard = std::make_unique<QuitGuard>([] { return &ModelManagerImpl::shared(); });
-        guard->quitApplication = [this] { ++quits; };
+        guard->quitApplication = [this](int code) {
+            ++quits;
+            exitCode = code;
+        };
         guard->listenTo(signals);
     }
 
@@ -124,6 +134,7 @@ protected:
     std::unique_ptr<HistoryLock> lock;
     QPointer<TabbarViewController> tabbar;
     int quits = 0;
+    int exitCode = -1;  // what the run ended with
 };
 
 // A road that ends the run, as a person takes it: the window closed, or a signal.
@@ -173,6 +184,27 @@ TEST_P(EndOfRunByRoad, ChatsHeldWhileTheHistoryWasLockedAreStoredOnceTheLockHasG
     EXPECT_EQ(conversationInFile("1600000000")->messageList.size(), 2u);
     EXPECT_FALSE(ModelManagerImpl::shared().isChatHistoryHeld());
     EXPECT_FALSE(loggedMatching("not saved"));
+    EXPECT_EQ(exitCode, 0);
+}
+
+// Nothing changed while another program holds the history: nothing can be lost, so the end makes
+// no try at the file, which would wait for the lock, and the run ends with success.
+TEST_P(EndOfRunByRoad, NothingChangedUnderALockEndsWithoutWaitingForTheFile) {
+    if (startedIgnoring(GetParam().signalNumber)) GTEST_SKIP() << GetParam().name << " is ignored by this process";
+    launchLocked();
+    ASSERT_EQ(ModelManagerImpl::shared().heldChangeCount(), 0u);
+    guard->patience = std::chrono::seconds(30);  // what a try at the file would wait for the lock
+
+    QElapsedTimer clock;
+    clock.start();
+    if (GetParam().signalNumber) ::kill(::getpid(), GetParam().signalNumber);
+    else window->close();
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }, 60000)) << "the run ends";
+    EXPECT_LT(clock.elapsed(), 15000) << "the end waited for the lock";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(guard->isAsking());
+    EXPECT_FALSE(loggedMatching("not saved"));
+    EXPECT_EQ(historyInFile()->chatList.size(), 1u) << "the file is as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, EndOfRunByRoad, ::testing::ValuesIn(endRoads),
@@ -218,6 +250,7 @@ TEST_P(ASignalWhenTheLastTryFails, SaysHowManyChangesWereNotSavedAndWhy) {
     ASSERT_EQ(inFile->chatList.size(), 1u);
     EXPECT_EQ(inFile->chatList[0]->messageList.size(), 2u);
     EXPECT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld()) << "nothing was written around the file";
+    EXPECT_EQ(exitCode, QuitGuard::unsavedExitCode) << "a script or session manager can tell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ASignalWhenTheLastTryFails,
@@ -299,6 +332,7 @@ TEST_P(WindowClosedWhileLocked, TheWindowAsksAndEachAnswerDoesWhatItSays) {
         ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
         EXPECT_EQ(question(), nullptr);
     }
+    EXPECT_EQ(exitCode, GetParam().savedAtTheEnd ? 0 : QuitGuard::unsavedExitCode);
     const ChatPtr stored = conversationInFile(id);
     if (!GetParam().savedAtTheEnd) {
         EXPECT_EQ(stored, nullptr) << "quitting without saving saved nothing";
@@ -358,3 +392,76 @@ INSTANTIATE_TEST_SUITE_P(Conversation, SignalWhileAMessageWaits, ::testing::Valu
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "left_at_once" : "still_open");
                          });
+
+// A signal while the Save dialog waits for its answer (Settings, "Share OXU", "Save"): the dialog
+// runs its own event loop under the signal's arrival. The dialog is turned down and the run ends
+// as from the main loop: what was held while the history was locked is stored, and nothing of
+// the window is deleted under the dialog.
+class ASignalWhileTheSaveDialogIsOpen : public EndOfRun, public ::testing::WithParamInterface<EndRoad> {
+protected:
+    // From the conversation back to the tabs, then the Settings tab's share sheet.
+    ui::ShareSheet* openShareSheetFromSettings() {
+        if (ChatViewController* chat = pushedChat()) click(chat->headerView->backButton);
+        EXPECT_TRUE(waitUntil([&] {
+            advance(0.05);
+            return navigation->topViewController() == tabbar && tabbar->isVisible();
+        }));
+        QTest::mouseClick(tabbar->tabBar()->itemButton(2), Qt::LeftButton);
+        settle();
+        auto* settings = qobject_cast<TabSettingViewController*>(tabbar->settingTab());
+        if (!settings || settings->aboutStackView->arrangedSubviews().empty()) return nullptr;
+        auto* shareRow = qobject_cast<AboutItemView*>(settings->aboutStackView->arrangedSubviews().front());
+        EXPECT_EQ(shareRow->titleLabel->text(), QStringLiteral("Share OXU"));
+        settings->scrollView->ensureWidgetVisible(shareRow);
+        settle();
+        click(shareRow->button);
+        settle();
+        return qobject_cast<ui::ShareSheet*>(settings->presentedViewController());
+    }
+};
+
+TEST_P(ASignalWhileTheSaveDialogIsOpen, EndsTheRunAndStoresWhatWasHeld) {
+    const int signalNumber = GetParam().signalNumber;
+    if (startedIgnoring(signalNumber)) GTEST_SKIP() << GetParam().name << " is ignored by this process";
+    ui::ShareSheet::setSaveLocationProvider({});  // the real dialog
+    launchLocked();
+    const std::string id = sendAndGetTheReply(QStringLiteral("Plan a trip"));
+    lock->release();  // the end's try finds the file free; no retry comes before it
+    ui::ShareSheet* sheet = openShareSheetFromSettings();
+    ASSERT_NE(sheet, nullptr) << "the share sheet is up";
+    auto* save = sheet->findChild<ui::Button*>(QStringLiteral("save"));
+    ASSERT_NE(save, nullptr);
+
+    // The click opens the dialog, whose loop runs until it is answered: the signal comes from a
+    // timer that fires inside that loop.
+    QPointer<QFileDialog> dialog;
+    bool signalledWhileOpen = false;
+    QTimer signalWhileOpen;
+    signalWhileOpen.setInterval(20);
+    QObject::connect(&signalWhileOpen, &QTimer::timeout, [&] {
+        auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!open || !open->isVisible()) return;
+        dialog = open;
+        signalledWhileOpen = true;
+        signalWhileOpen.stop();
+        ::kill(::getpid(), signalNumber);
+    });
+    signalWhileOpen.start();
+    QTimer::singleShot(0, save, [save] { click(save); });
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }, 30000)) << "the run ends";
+    EXPECT_TRUE(signalledWhileOpen) << "the signal came while the dialog was open";
+    EXPECT_TRUE(waitUntil([&] { return !dialog; })) << "the dialog is gone";
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(window) << "the window went";
+
+    const ChatPtr stored = conversationInFile(id);
+    ASSERT_NE(stored, nullptr) << "the chat held for the locked history is stored";
+    EXPECT_EQ(contentsOf(*stored).size(), 2u);
+    EXPECT_NE(conversationInFile("1600000000"), nullptr) << "what the file held is kept";
+    EXPECT_FALSE(loggedMatching("not saved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ASignalWhileTheSaveDialogIsOpen,
+                         ::testing::Values(EndRoad{"SIGTERM", SIGTERM}, EndRoad{"SIGHUP", SIGHUP}),
+                         [](const ::testing::TestParamInfo<EndRoad>& info) { return std::string(info.param.name); });

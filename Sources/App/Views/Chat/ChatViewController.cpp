@@ -87,15 +87,8 @@ ChatViewController::ChatViewController(Dependencies dependencies, QWidget* paren
 }
 
 ChatViewController::~ChatViewController() {
-    // Left (by any road, the end of the run too) before a message the person sent was stored: it
-    // is stored and goes out all the same, as it would have a moment later with the screen still
-    // there. Either the message sent from another screen's bar, before the conversation came
-    // through the chat list, or one whose send waits for an access token. (An edit waiting so is
-    // dropped: the message it would change stays as it was.)
-    if (!firstOpenDone && !firstMessage.empty())
-        ChatRequestFlow::sendWhenListed(viewModel, chatId, firstMessage, imageMess, isTextMode);
-    else if (unstoredMessage && !editMessageModel && inputChatView.isBuilt())
-        ChatRequestFlow::sendWhenListed(viewModel, chatId, inputText().toStdString(), imageMess, isTextMode);
+    // Left (by any road, the end of the run too) before a message the person sent was stored.
+    handOnUnstoredMessage();
     // The bar's text view outlives nothing of ours, but its veto calls back into this screen.
     if (inputChatView.isBuilt()) inputChatView->inputTextView->setShouldChange({});
     // Nothing of this conversation's photos stays once it is gone.
@@ -107,6 +100,21 @@ ChatViewController::~ChatViewController() {
     QTimer::singleShot(0, qApp, [] { malloc_trim(0); });
 #endif
     oxulog::line("========= Deinit");
+}
+
+// A message the person sent and this screen has not stored goes on without the screen: it is
+// stored and goes out all the same, as it would have a moment later with the screen still there.
+// Either the message sent from another screen's bar, before the conversation came through the chat
+// list, or one whose send waits for (or just failed to get) an access token. (An edit waiting so
+// is dropped: the message it would change stays as it was.)
+void ChatViewController::handOnUnstoredMessage() {
+    if (!firstOpenDone && !firstMessage.empty())
+        ChatRequestFlow::sendWhenListed(viewModel, chatId, std::exchange(firstMessage, {}), imageMess, isTextMode);
+    else if (unstoredMessage && !editMessageModel && inputChatView.isBuilt())
+        ChatRequestFlow::sendWhenListed(viewModel, chatId, inputText().toStdString(), imageMess, isTextMode);
+    else
+        return;
+    unstoredMessage.release();
 }
 
 void ChatViewController::setConversation(std::string chatId, std::string firstMessage, bool isTextMode,

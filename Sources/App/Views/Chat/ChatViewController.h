@@ -136,6 +136,7 @@ public:
     void checkAccessTokenAndSend(bool isGreeting);
     void fetchAccessToken(std::int64_t now);
     void handleAccessTokenResult(bool success);
+    void handOnUnstoredMessage();
     void startTaskGreeting();
     void requestGreeting();
     void sendUserMessage();
@@ -263,6 +264,6 @@ private:
     bool submitting = false;
     // Held from a new message's send (or the opener's firstMessage) until the loading state ends:
     // the message is then stored or back in the bar. A screen that goes meanwhile hands the
-    // message on (see the destructor).
+    // message on (handOnUnstoredMessage).
     UnstoredMessages::Ticket unstoredMessage;
 };

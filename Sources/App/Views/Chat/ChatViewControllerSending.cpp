@@ -20,6 +20,7 @@
 #include "Dispatch/Clock.h"
 #include "Foundation/Log.h"
 #include "Widgets/ActivityIndicator.h"
+#include "Widgets/ScreenLeaving.h"
 
 // ---------------------------------------------------------------------------------------------
 // Loading state and the access token
@@ -64,6 +65,12 @@ void ChatViewController::handleAccessTokenResult(bool success) {
     // The steps run before continueAfterAccessToken returns.
     ChatRequestFlow::TokenSteps steps;
     steps.stopLoading = [this] { stopLoading(); };
+    // Failing as the screen leaves, the message is not taken back into a bar that goes with the
+    // screen: it goes on as it would once the screen had gone, into its conversation.
+    if (!success && ui::isOnLeavingScreen(this)) steps.stopLoading = [this] {
+        handOnUnstoredMessage();
+        stopLoading();
+    };
     steps.showError = [this] { presentErrorPopup(); };
     steps.startTaskGreeting = [this] { startTaskGreeting(); };
     steps.sendUserMessage = [this] { sendUserMessage(); };
