@@ -78,7 +78,6 @@ protected:
     void openMainTabs() {
         tabbar = openTabs();
         guard->watchWindow(window);
-        screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
         ASSERT_NE(screen, nullptr);
     }
 
@@ -93,11 +92,7 @@ protected:
 
     // Typed in the AI tab's bar and sent with Return: the conversation it opens.
     std::string sendFromHome(const QString& text) {
-        QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
-        settle();
-        keyboard::type(window, text);
-        keyboard::press(window, Qt::Key_Return);
-        ChatViewController* chat = pushedChat();
+        ChatViewController* chat = sendWithReturn(text);
         EXPECT_NE(chat, nullptr) << "the conversation opens";
         return chat ? chat->conversationId() : std::string();
     }

@@ -4,6 +4,7 @@
 
 #include "HomeScreenProbe.h"
 #include "EventLoop.h"
+#include "KeyboardInput.h"
 #include "LoopbackBackend.h"
 #include "ScreenFixtureSupport.h"
 #include "Screenshots.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -167,7 +169,8 @@ protected:
         HomeScreenProbe::isFirstAppearance() = true;
     }
 
-    // The main tabs in the window, the home tab first, as a person sees them after the launch.
+    // The main tabs in the window, the home tab first (screen), as a person sees them after the
+    // launch.
     TabbarViewController* openTabs() {
         auto* tabbar = new TabbarViewController();
         navigation = new ui::NavigationController(tabbar);
@@ -175,7 +178,18 @@ protected:
         ui::setRootViewController(window, navigation);
         QApplication::setActiveWindow(window);
         settle();
+        screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
+        EXPECT_NE(screen, nullptr);
         return tabbar;
+    }
+
+    // Typed in the AI tab's bar and sent with Return: the conversation it opens (null: none).
+    ChatViewController* sendWithReturn(const QString& text) {
+        QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
+        settle();
+        keyboard::type(window, text);
+        keyboard::press(window, Qt::Key_Return);
+        return pushedChat();
     }
 
     InputBarController& bar() const { return *screen->inputBar; }

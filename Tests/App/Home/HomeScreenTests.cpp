@@ -296,7 +296,6 @@ TEST_F(HomeFixture, TheReviewPromptWaitsForAPopupAlreadyShownAndTheDimmingFollow
 
     // The home tab under the main tabs, as a person sees it.
     auto* tabbar = openTabs();
-    screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
     ASSERT_NE(screen, nullptr);
 
     advance(0.3);

@@ -46,15 +46,10 @@ TEST_P(FirstMessageLeftAtOnce, TheMessageIsInItsConversationOnce) {
     const std::size_t flowsBefore = ChatRequestFlow::waitingFlowCount();
     const std::size_t unstoredBefore = UnstoredMessages::count();
     TabbarViewController* tabbar = openTabs();
-    screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
     ASSERT_NE(screen, nullptr);
 
     // Return, and Escape as soon as the conversation has slid in.
-    QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
-    settle();
-    keyboard::type(window, QStringLiteral("Plan a trip"));
-    keyboard::press(window, Qt::Key_Return);
-    QPointer<ChatViewController> chat = pushedChat();
+    QPointer<ChatViewController> chat = sendWithReturn(QStringLiteral("Plan a trip"));
     ASSERT_NE(chat, nullptr) << "the conversation opens";
     const std::string id = chat->conversationId();
     ASSERT_TRUE(waitUntil([&] { return !screen->isVisible(); }));

@@ -55,7 +55,7 @@ TEST_F(LockedHistoryAtLaunch, TheMainScreenSaysSoAndAMessageSentMeanwhileIsStore
         return due;
     };
 
-    auto* tabbar = openTabs();
+    openTabs();
     ASSERT_TRUE(waitUntil([&] { return !shownNotices(window).isEmpty(); }));
     const QString notice = shownNotices(window).front();
     EXPECT_TRUE(notice.contains(QStringLiteral("\"chat-history.sqlite3\" is locked by another program")))
@@ -63,13 +63,8 @@ TEST_F(LockedHistoryAtLaunch, TheMainScreenSaysSoAndAMessageSentMeanwhileIsStore
     screenshot(QStringLiteral("locked-history-notice"));
 
     // The person asks on the AI tab's bar, with the keyboard, and the conversation goes on.
-    screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
     ASSERT_NE(screen, nullptr);
-    QTest::mouseClick(barView()->openKeyboardButton, Qt::LeftButton);
-    settle();
-    keyboard::type(window, QStringLiteral("Plan a trip"));
-    keyboard::press(window, Qt::Key_Return);
-    ChatViewController* chat = pushedChat();
+    ChatViewController* chat = sendWithReturn(QStringLiteral("Plan a trip"));
     ASSERT_NE(chat, nullptr) << "the conversation opens";
     auto conversation = [&] {
         for (const ChatPtr& c : storedChats())
@@ -115,7 +110,6 @@ using LockedHistoryMidRun = LockedHistoryAtLaunch;
 TEST_F(LockedHistoryMidRun, AMessageSentMeanwhileShowsWithoutWaitingForTheLock) {
     ASSERT_EQ(ChatHistoryStore::busyTimeout(), ChatHistoryStore::defaultBusyTimeout);
     auto* tabbar = openTabs();
-    screen = qobject_cast<TabHomeViewController*>(tabbar->homeTab());
     ASSERT_NE(screen, nullptr);
     // Return in the AI tab's bar until the message shows in its conversation, on the wall clock;
     // then back to the AI tab.
