@@ -36,7 +36,9 @@ SystemQuestion QuitGuard::closingQuestion() {
 }
 
 QuitGuard::QuitGuard(std::function<ModelManagerImpl*()> manager, QObject* parent)
-    : QObject(parent), quitApplication([](int exitCode) { QCoreApplication::exit(exitCode); }), manager(std::move(manager)) {}
+    : QObject(parent),
+      quitApplication([](int exitCode) { QCoreApplication::exit(exitCode); }),
+      manager(std::move(manager)) {}
 
 void QuitGuard::watchWindow(QWidget* watched) {
     window = watched;

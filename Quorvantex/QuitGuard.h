@@ -22,10 +22,10 @@ class SystemQuestionPopup;
 // A dialog waiting in its own event loop (Save's) is turned down first, and the end goes on from
 // the loop it returns to. The end then lets the screens go, so that a message one of them has not
 // stored yet is handed on and stored; waits for messages still being stored (a photo being
-// scaled); then makes one more try at the chat-history file for the changes held while another program locks it (see
-// ModelManagerImpl), only when there are such changes; and finally quits. Changes it still could
-// not store are counted in one line on the terminal, with the reason, and the process then ends
-// with unsavedExitCode.
+// scaled); then, only when there are changes held while another program locks the chat-history
+// file (see ModelManagerImpl), makes one more try at the file; and finally quits. Changes it still
+// could not store are counted in one line on the terminal, with the reason, and the process then
+// ends with unsavedExitCode.
 //
 // A window closed while the history is held with changes in it asks first, in the window: "Wait"
 // (or Escape) keeps the window, and the retries go on; "Quit without saving" ends the run without

@@ -18,7 +18,7 @@ namespace {
 
 struct LeavingMoment {
     const char* name;
-    bool failsWhileLeaving;  // the token's failure comes while the screen slides away (else after it went)
+    bool failsWhileLeaving;  // the token fails while the screen slides away (else once it has gone)
 };
 
 void PrintTo(const LeavingMoment& moment, std::ostream* out) { *out << moment.name; }
@@ -74,8 +74,10 @@ TEST_P(FirstMessageLeftAtOnce, TheMessageIsInItsConversationOnce) {
 
     std::vector<std::string> kept;
     for (const ChatPtr& c : storedChats())
-        for (const MessagePtr& message : *c->messageList.load()) kept.push_back(c->id + " " + message->role + ": " + message->content);
-    EXPECT_EQ(kept, std::vector<std::string>{id + " user: Plan a trip"}) << "in its conversation, once, without a reply";
+        for (const MessagePtr& message : *c->messageList.load())
+            kept.push_back(c->id + " " + message->role + ": " + message->content);
+    EXPECT_EQ(kept, std::vector<std::string>{id + " user: Plan a trip"})
+        << "in its conversation, once, without a reply";
     EXPECT_EQ(storedChats().size(), 1u) << "no conversation left empty";
     EXPECT_TRUE(backend.requests("/chat").empty());
 }
@@ -83,4 +85,6 @@ TEST_P(FirstMessageLeftAtOnce, TheMessageIsInItsConversationOnce) {
 INSTANTIATE_TEST_SUITE_P(Timing, FirstMessageLeftAtOnce,
                          ::testing::Values(LeavingMoment{"fails_while_the_screen_leaves", true},
                                            LeavingMoment{"fails_once_the_screen_went", false}),
-                         [](const ::testing::TestParamInfo<LeavingMoment>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LeavingMoment>& info) {
+                             return std::string(info.param.name);
+                         });
