@@ -10,7 +10,7 @@
 #include "Dispatch/Schedulers.h"
 #include "Foundation/Log.h"
 #include "System/QuitSignals.h"
-#include "Widgets/ModalLoop.h"
+#include "Widgets/NestedLoops.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -38,6 +40,10 @@ SystemQuestion QuitGuard::closingQuestion() {
 QuitGuard::QuitGuard(std::function<ModelManagerImpl*()> manager, QObject* parent)
     : QObject(parent),
       quitApplication([](int exitCode) { QCoreApplication::exit(exitCode); }),
+      exitAtOnce([](int exitCode) {
+          std::fflush(nullptr);
+          std::_Exit(exitCode);
+      }),
       manager(std::move(manager)) {}
 
 void QuitGuard::watchWindow(QWidget* watched) {
@@ -59,7 +65,7 @@ void QuitGuard::finish() { end(true); }
 bool QuitGuard::isAsking() const { return question && question->isVisible(); }
 
 bool QuitGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window && event->type() == QEvent::Close && !finished) {
+    if (watched == window && event->type() == QEvent::Close && stage == Stage::running) {
         if (!mayClose()) {
             event->ignore();
             askBeforeClosing();
@@ -112,16 +118,41 @@ void QuitGuard::closeOnceSaved() {
 
 void QuitGuard::end(bool save) {
     assertMainThread();
-    if (finished) return;
-    // A dialog waiting in its own event loop (Save's) has that loop under this call, and deleting
-    // the window would delete the dialog under it. The dialogs are turned down; the end comes once
-    // their loops have returned, from the loop they return to.
-    if (ui::modalLoopCount() > 0) {
-        ui::rejectModalLoops();
-        QTimer::singleShot(modalLoopPoll, this, [this, save] { end(save); });
+    switch (stage) {
+    case Stage::ended: return;
+    case Stage::running:
+        stage = Stage::leavingLoops;
+        saveAtEnd = save;
+        loopsDeadline = QDeadlineTimer(nestedLoopPatience);
+        break;
+    case Stage::leavingLoops:
+        // Asked again on the way (a second signal): the end already comes, and turning down
+        // another window now would turn one down under the loop of the one just closed.
+        saveAtEnd = saveAtEnd && save;
         return;
     }
-    finished = true;
+    leaveNestedLoops();
+}
+
+// A loop above the application's own has its caller under this call, and deleting the window
+// would delete what that caller stands on (a file dialog under its own question). The windows
+// waiting in such loops are turned down one at a time, the innermost first, and the end looks
+// again once control is back in the loop below.
+void QuitGuard::leaveNestedLoops() {
+    if (stage != Stage::leavingLoops) return;
+    if (ui::nestedLoopLevel() == 0) return endFromApplicationLoop();
+    if (loopsDeadline.hasExpired()) return endInsideLoops();
+    ui::turnDownInnermostWindow();
+    if (pollScheduled) return;
+    pollScheduled = true;
+    QTimer::singleShot(nestedLoopPoll, this, [this] {
+        pollScheduled = false;
+        leaveNestedLoops();
+    });
+}
+
+void QuitGuard::endFromApplicationLoop() {
+    stage = Stage::ended;
     // The screens go first: a message one of them holds unstored is handed on and stored.
     delete window.data();
     const QDeadlineTimer deadline(storingPatience);
@@ -129,15 +160,31 @@ void QuitGuard::end(bool save) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QThread::msleep(5);
     }
+    status = storeWhatIsHeld();
+    if (quitApplication) quitApplication(status);
+}
+
+// Loops that did not return are still under this call (a window with no way out, a loop no window
+// runs): nothing may be deleted under them, and their callers must not go on once the run was
+// asked to end. What is held is stored from here, and the process ends at once.
+void QuitGuard::endInsideLoops() {
+    stage = Stage::ended;
+    oxulog::warning("Error: a dialog or menu did not close in time, so OXU ends without waiting for it");
+    status = storeWhatIsHeld();
+    if (exitAtOnce) exitAtOnce(status);
+}
+
+// The last try at a history held with changes, and the line for what is still unsaved. Returns
+// the status the run ends with.
+int QuitGuard::storeWhatIsHeld() {
     ModelManagerImpl* data = manager ? manager() : nullptr;
     std::optional<Error> lastTry;
     // A history held with nothing changed in it loses nothing: no wait for a lock.
-    if (data && save && data->heldChangeCount() > 0) {
+    if (data && saveAtEnd && data->heldChangeCount() > 0) {
         if (auto saved = data->saveHeldChanges(patience); saved) oxulog::line("===> Chat history saved before quitting");
         else lastTry = saved.error();
     }
-    status = reportUnsaved(data, lastTry) > 0 ? unsavedExitCode : 0;
-    if (quitApplication) quitApplication(status);
+    return reportUnsaved(data, lastTry) > 0 ? unsavedExitCode : 0;
 }
 
 int QuitGuard::exitCode() const { return status; }

@@ -7,6 +7,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "System/QuitSignals.h"
 #include "System/SingleInstance.h"
+#include "Widgets/NestedLoops.h"
 #include "Widgets/Screen.h"
 
 #include <QApplication>
@@ -138,12 +139,12 @@ int main(int argc, char** argv) {
             return window;
         };
         delegate.didFinishLaunching();
-        return app.exec();
+        return ui::execApplication();
     }
     delegate.didFinishLaunching();
     quitGuard.watchWindow(delegate.window);
     AppLaunch::startAfterLaunch(delegate);
     // An end that came by the application's own quit (aboutToQuit) has its status only on the guard.
-    const int status = app.exec();
+    const int status = ui::execApplication();
     return status != 0 ? status : quitGuard.exitCode();
 }

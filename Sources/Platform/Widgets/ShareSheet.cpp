@@ -4,7 +4,6 @@
 #include "EscapeKey.h"
 #include "ImageView.h"
 #include "Label.h"
-#include "ModalLoop.h"
 #include "Screen.h"
 #include "Toast.h"
 
@@ -124,7 +123,7 @@ Result<QString> ShareSheet::save() {
                            item.isImage() ? QStringLiteral("PNG image (*.png)") : QStringLiteral("Text (*.txt)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        if (runModal(dialog) == QDialog::Accepted) path = dialog.selectedFiles().value(0);
+        if (dialog.exec() == QDialog::Accepted) path = dialog.selectedFiles().value(0);
     }
     if (path.isEmpty()) return QString();
     const VoidResult written =

@@ -1,153 +1,17 @@
 // The end of a run by each road a person takes (the window closed, a signal), with chats held while
 // another program locks the history, and with a message sent but not stored yet.
 
+#include "EndOfRunFixture.h"
 #include "FullDisk.h"
-#include "HistoryLock.h"
-#include "HomeFixture.h"
 #include "KeyboardInput.h"
 
-#include "QuitGuard.h"
 #include "Services/UnstoredMessages.h"
-#include "System/QuitSignals.h"
-#include "Views/Chat/ChatRequestFlow.h"
-#include "Views/Components/AboutItemView.h"
 #include "Views/Components/ChatHeader.h"
-#include "Views/Popup/SystemQuestionPopup.h"
-#include "Views/TabSetting/TabSettingViewController.h"
-#include "Views/Tabbar/TabbarViewController.h"
-#include "Widgets/ShareSheet.h"
-#include "Widgets/TabBarController.h"
 
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QTest>
-#include <QTimer>
-
-#include <chrono>
-#include <csignal>
-#include <memory>
-#include <regex>
-#include <string>
-#include <vector>
 
 #include <unistd.h>
-
-namespace {
-
-std::vector<std::string> contentsOf(const ChatModel& chat) {
-    std::vector<std::string> contents;
-    const MessageListPtr messages = chat.messageList.load();
-    for (const MessagePtr& message : *messages) contents.push_back(message->role + ": " + message->content);
-    return contents;
-}
-
-// The conversation with this id as the file holds it; null when the file does not hold it.
-ChatPtr conversationInFile(const std::string& id) {
-    const ChatListSnapshot list = historyInFile();
-    if (!list) return nullptr;
-    for (const ChatPtr& chat : list->chatList)
-        if (chat->id == id) return chat;
-    return nullptr;
-}
-
-}  // namespace
-
-// The app's end over the main tabs: the guard watches the window and the signals as main wires
-// them; quitting the application is only counted.
-class EndOfRun : public HomeFixture {
-protected:
-    void SetUp() override {
-        HomeFixture::SetUp();
-        guard = std::make_unique<QuitGuard>([] { return &ModelManagerImpl::shared(); });
-        guard->quitApplication = [this](int code) {
-            ++quits;
-            exitCode = code;
-        };
-        guard->listenTo(signals);
-    }
-
-    void TearDown() override {
-        if (lock) lock->release();
-        backend.releaseRoute("/token");
-        auto& manager = ModelManagerImpl::shared();
-        if (manager.isChatHistoryHeld()) EXPECT_TRUE(manager.saveHeldChanges(std::chrono::milliseconds(1000)).ok());
-        guard.reset();
-        HomeFixture::TearDown();
-    }
-
-    void openMainTabs() {
-        tabbar = openTabs();
-        guard->watchWindow(window);
-        ASSERT_NE(screen, nullptr);
-    }
-
-    // Another program holds the history for writing when the app starts; it had one conversation.
-    void launchLocked() {
-        storeChats({chat("1600000000", Clock::nowSeconds() - 3600, "Earlier", "", {"Hi", "Hello"})});
-        lock = std::make_unique<HistoryLock>(ChatHistoryStore::defaultPath(), HistoryLock::Kind::writeTransaction);
-        ModelManagerImpl::shared().loadChatHistory();
-        ASSERT_TRUE(ModelManagerImpl::shared().isChatHistoryHeld());
-        openMainTabs();
-    }
-
-    // Typed in the AI tab's bar and sent with Return: the conversation it opens.
-    std::string sendFromHome(const QString& text) {
-        ChatViewController* chat = sendWithReturn(text);
-        EXPECT_NE(chat, nullptr) << "the conversation opens";
-        return chat ? chat->conversationId() : std::string();
-    }
-
-    // The same message sent and answered: the conversation as the screens show it.
-    std::string sendAndGetTheReply(const QString& text) {
-        const std::string id = sendFromHome(text);
-        EXPECT_TRUE(waitUntil([&] {
-            advance(0.05);
-            for (const ChatPtr& c : storedChats())
-                if (c->id == id) return c->messageList.size() >= 2;
-            return false;
-        })) << "the message and its reply";
-        return id;
-    }
-
-    // The questions shown in the window (an answered one is hidden before it goes).
-    std::vector<SystemQuestionPopup*> questions() const {
-        std::vector<SystemQuestionPopup*> shown;
-        if (window)
-            for (auto* popup : window->findChildren<SystemQuestionPopup*>())
-                if (popup->isVisible()) shown.push_back(popup);
-        return shown;
-    }
-    SystemQuestionPopup* question() const { return questions().empty() ? nullptr : questions().front(); }
-
-    bool loggedMatching(const std::string& pattern) const {
-        const std::regex expected(pattern);
-        return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return std::regex_search(l, expected); });
-    }
-
-    QuitSignals signals;
-    std::unique_ptr<QuitGuard> guard;
-    std::unique_ptr<HistoryLock> lock;
-    QPointer<TabbarViewController> tabbar;
-    int quits = 0;
-    int exitCode = -1;  // what the run ended with
-};
-
-// A road that ends the run, as a person takes it: the window closed, or a signal.
-struct EndRoad {
-    const char* name;
-    int signalNumber;  // 0: the window is closed
-};
-
-void PrintTo(const EndRoad& road, std::ostream* out) { *out << road.name; }
-
-const EndRoad endRoads[] = {{"window_closed", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
-
-// Whether the process was started ignoring the signal (nohup, a background job): it then stays
-// ignored, and the road cannot be taken here.
-bool startedIgnoring(int signalNumber) {
-    struct sigaction now {};
-    return signalNumber && sigaction(signalNumber, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
-}
 
 class EndOfRunByRoad : public EndOfRun, public ::testing::WithParamInterface<EndRoad> {};
 
@@ -263,8 +127,6 @@ struct ClosingAnswer {
 };
 
 void PrintTo(const ClosingAnswer& answer, std::ostream* out) { *out << answer.name; }
-
-void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
 
 class WindowClosedWhileLocked : public EndOfRun, public ::testing::WithParamInterface<ClosingAnswer> {
 protected:
@@ -387,76 +249,3 @@ INSTANTIATE_TEST_SUITE_P(Conversation, SignalWhileAMessageWaits, ::testing::Valu
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "left_at_once" : "still_open");
                          });
-
-// A signal while the Save dialog waits for its answer (Settings, "Share OXU", "Save"): the dialog
-// runs its own event loop under the signal's arrival. The dialog is turned down and the run ends
-// as from the main loop: what was held while the history was locked is stored, and nothing of
-// the window is deleted under the dialog.
-class ASignalWhileTheSaveDialogIsOpen : public EndOfRun, public ::testing::WithParamInterface<EndRoad> {
-protected:
-    // From the conversation back to the tabs, then the Settings tab's share sheet.
-    ui::ShareSheet* openShareSheetFromSettings() {
-        if (ChatViewController* chat = pushedChat()) click(chat->headerView->backButton);
-        EXPECT_TRUE(waitUntil([&] {
-            advance(0.05);
-            return navigation->topViewController() == tabbar && tabbar->isVisible();
-        }));
-        QTest::mouseClick(tabbar->tabBar()->itemButton(2), Qt::LeftButton);
-        settle();
-        auto* settings = qobject_cast<TabSettingViewController*>(tabbar->settingTab());
-        if (!settings || settings->aboutStackView->arrangedSubviews().empty()) return nullptr;
-        auto* shareRow = qobject_cast<AboutItemView*>(settings->aboutStackView->arrangedSubviews().front());
-        EXPECT_EQ(shareRow->titleLabel->text(), QStringLiteral("Share OXU"));
-        settings->scrollView->ensureWidgetVisible(shareRow);
-        settle();
-        click(shareRow->button);
-        settle();
-        return qobject_cast<ui::ShareSheet*>(settings->presentedViewController());
-    }
-};
-
-TEST_P(ASignalWhileTheSaveDialogIsOpen, EndsTheRunAndStoresWhatWasHeld) {
-    const int signalNumber = GetParam().signalNumber;
-    if (startedIgnoring(signalNumber)) GTEST_SKIP() << GetParam().name << " is ignored by this process";
-    ui::ShareSheet::setSaveLocationProvider({});  // the real dialog
-    launchLocked();
-    const std::string id = sendAndGetTheReply(QStringLiteral("Plan a trip"));
-    lock->release();  // the end's try finds the file free; no retry comes before it
-    ui::ShareSheet* sheet = openShareSheetFromSettings();
-    ASSERT_NE(sheet, nullptr) << "the share sheet is up";
-    auto* save = sheet->findChild<ui::Button*>(QStringLiteral("save"));
-    ASSERT_NE(save, nullptr);
-
-    // The click opens the dialog, whose loop runs until it is answered: the signal comes from a
-    // timer that fires inside that loop.
-    QPointer<QFileDialog> dialog;
-    bool signalledWhileOpen = false;
-    QTimer signalWhileOpen;
-    signalWhileOpen.setInterval(20);
-    QObject::connect(&signalWhileOpen, &QTimer::timeout, [&] {
-        auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!open || !open->isVisible()) return;
-        dialog = open;
-        signalledWhileOpen = true;
-        signalWhileOpen.stop();
-        ::kill(::getpid(), signalNumber);
-    });
-    signalWhileOpen.start();
-    QTimer::singleShot(0, save, [save] { click(save); });
-    ASSERT_TRUE(waitUntil([&] { return quits > 0; }, 30000)) << "the run ends";
-    EXPECT_TRUE(signalledWhileOpen) << "the signal came while the dialog was open";
-    EXPECT_TRUE(waitUntil([&] { return !dialog; })) << "the dialog is gone";
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_FALSE(window) << "the window went";
-
-    const ChatPtr stored = conversationInFile(id);
-    ASSERT_NE(stored, nullptr) << "the chat held for the locked history is stored";
-    EXPECT_EQ(contentsOf(*stored).size(), 2u);
-    EXPECT_NE(conversationInFile("1600000000"), nullptr) << "what the file held is kept";
-    EXPECT_FALSE(loggedMatching("not saved"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, ASignalWhileTheSaveDialogIsOpen,
-                         ::testing::Values(EndRoad{"SIGTERM", SIGTERM}, EndRoad{"SIGHUP", SIGHUP}),
-                         [](const ::testing::TestParamInfo<EndRoad>& info) { return std::string(info.param.name); });
