@@ -127,9 +127,12 @@ void QuitGuard::end(bool save) {
         break;
     case Stage::leavingLoops:
         // Asked again on the way (a second signal): the end already comes, and turning down
-        // another window now would turn one down under the loop of the one just closed.
+        // another window now would turn one down under the loop of the one just closed. Asked
+        // from the application's loop, or after it has returned (aboutToQuit, when no poll fires
+        // any more), the end goes on at once.
         saveAtEnd = saveAtEnd && save;
-        return;
+        if (ui::nestedLoopLevel() > 0) return;
+        break;
     }
     leaveNestedLoops();
 }
